@@ -1,0 +1,74 @@
+#include "cli/Options.h"
+
+#include <algorithm>
+#include <optional>
+
+const std::u16string_view kUsage =
+    u"Usage: wexal-convert --method 1|2 FILE...\n"
+    u"       wexal-convert --method 1|2 -\n"
+    u"Converts Intel HEX files into 16-bit word-addressed forms, each output beside\n"
+    u"its input: FILE less its last four characters, plus _converted.txt (method 1,\n"
+    u"word image) or _converted2.txt (method 2, word-addressed records).\n"
+    u"  -m, --method N  1 or 2\n"
+    u"  -               read standard input, write standard output\n"
+    u"  --help          show this text\n"
+    u"  --version       show the version\n"
+    u"Exit status: 0 all converted, 1 a file failed the format check,\n"
+    u"2 a file error ended the batch, 64 usage error.\n";
+
+namespace {
+
+std::optional<Method> ParseMethod(std::u16string_view text) {
+  if (text == u"1") return Method::one;
+  if (text == u"2") return Method::two;
+  return std::nullopt;
+}
+
+UsageError Error(std::u16string_view what, std::u16string_view argument = {}) {
+  CString message(what);
+  message += argument;
+  return {message};
+}
+
+}  // namespace
+
+Request ParseArguments(const std::vector<CString>& arguments) {
+  std::optional<Method> method;
+  std::vector<CString> files;
+  bool optionsEnded = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::u16string_view argument = arguments[i];
+    if (optionsEnded || argument == kStandardStream || !argument.starts_with(u"-")) {
+      files.emplace_back(argument);
+      continue;
+    }
+    std::u16string_view value;
+    bool hasValue = false;
+    if (argument == u"--") {
+      optionsEnded = true;
+      continue;
+    } else if (argument == u"--help" || argument == u"-h") {
+      return HelpRequest{};
+    } else if (argument == u"--version") {
+      return VersionRequest{};
+    } else if (argument == u"--method" || argument == u"-m") {
+      if (i + 1 == arguments.size()) return Error(u"missing method after ", argument);
+      value = arguments[++i];
+      hasValue = true;
+    } else if (argument.starts_with(u"--method=")) {
+      value = argument.substr(9);
+      hasValue = true;
+    } else if (argument.starts_with(u"-m")) {
+      value = argument.substr(2);
+      hasValue = true;
+    }
+    if (!hasValue) return Error(u"unknown option ", argument);
+    method = ParseMethod(value);
+    if (!method) return Error(u"the method must be 1 or 2, not ", value);
+  }
+  if (!method) return Error(u"no method given");
+  if (files.empty()) return Error(u"no file given");
+  const bool usesStandardStream = std::find(files.begin(), files.end(), kStandardStream) != files.end();
+  if (usesStandardStream && files.size() > 1) return Error(u"- must be the only file");
+  return ConvertRequest{*method, std::move(files)};
+}

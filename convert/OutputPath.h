@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+#include "framework/String.h"
+
+inline constexpr std::u16string_view kMethod1Suffix = u"_converted.txt";
+inline constexpr std::u16string_view kMethod2Suffix = u"_converted2.txt";
+
+// The output path beside inputPath: its last four characters, whatever they
+// are, replaced by suffix (a path of fewer than four characters is replaced
+// entirely). C:\a\prog.hex gives C:\a\prog_converted.txt for method 1.
+CString OutputPath(const CString& inputPath, std::u16string_view suffix);

@@ -1,0 +1,58 @@
+#pragma once
+// The one place that talks to the operating system about files. Every
+// failure becomes a CFileException naming the file.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "framework/FileException.h"
+#include "framework/String.h"
+
+class OsFile {
+ public:
+  OsFile() = default;
+  OsFile(OsFile&& other) noexcept;
+  OsFile& operator=(OsFile&& other) noexcept;
+  OsFile(const OsFile&) = delete;
+  OsFile& operator=(const OsFile&) = delete;
+  ~OsFile();  // closes, ignoring any error
+
+  // Opens an existing file for reading, for exclusive access: while it is open
+  // no other program can open it, and a file another program holds open
+  // cannot be opened. Throws CFileException (fileNotFound, accessDenied,
+  // isDirectory, sharingViolation, pathTooLong, generic).
+  static OsFile OpenToRead(const CString& path);
+
+  // Creates a file for writing, replacing (emptying) one of that name, for
+  // exclusive access as above. An existing file that cannot be had exclusively
+  // is left untouched. Throws CFileException.
+  static OsFile CreateToWrite(const CString& path);
+
+  // The process's standard input and output, named by label in file errors.
+  // They are not closed with the object.
+  static OsFile StandardInput(const CString& label);
+  static OsFile StandardOutput(const CString& label);
+
+  bool IsOpen() const { return handle_ != kNoHandle; }
+  const CString& Path() const { return path_; }
+
+  // Reads up to size bytes; returns how many, 0 only at the end of the file.
+  // Throws CFileException(generic).
+  size_t Read(char* buffer, size_t size);
+
+  // Writes all size bytes. Throws CFileException(diskFull).
+  void Write(const char* data, size_t size);
+
+  // Closes the file. Throws CFileException(diskFull) when the system reports
+  // that written data could not be stored.
+  void Close();
+
+ private:
+  static constexpr std::intptr_t kNoHandle = -1;
+  OsFile(std::intptr_t handle, CString path, bool owned);
+  void Release() noexcept;
+
+  std::intptr_t handle_ = kNoHandle;
+  CString path_;
+  bool owned_ = false;
+};

@@ -1,0 +1,153 @@
+// POSIX files. Paths are UTF-16 inside the program and UTF-8 bytes on disk
+// (see Utf8FromUtf16, which gives back any byte string it was made from).
+// Exclusive access is an advisory flock, honoured by other users of flock.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "framework/OsFile.h"
+
+namespace {
+
+using Cause = CFileException::Cause;
+
+Cause CauseOfOpenError(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return Cause::fileNotFound;
+    case EACCES:
+    case EPERM:
+      return Cause::accessDenied;
+    case EISDIR:
+      return Cause::isDirectory;
+    case ENAMETOOLONG:
+      return Cause::pathTooLong;
+    case EROFS:
+      return Cause::readOnlyDisk;
+    case ENOSPC:
+    case EDQUOT:
+      return Cause::diskFull;
+    case ETXTBSY:
+    case EWOULDBLOCK:
+      return Cause::sharingViolation;
+    default:
+      return Cause::generic;
+  }
+}
+
+[[noreturn]] void ThrowOpenError(const CString& path, int error) {
+  throw CFileException(CauseOfOpenError(error), path, error);
+}
+
+// Takes the exclusive lock, or throws sharingViolation (closing fd) when
+// another open file holds it. File systems without flock are let through.
+void LockExclusive(int fd, const CString& path) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return;
+  const int error = errno;
+  if (error == EWOULDBLOCK || error == EINTR) {
+    ::close(fd);
+    throw CFileException(Cause::sharingViolation, path, error);
+  }
+}
+
+int OpenRetrying(const char* name, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = ::open(name, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+OsFile::OsFile(std::intptr_t handle, CString path, bool owned)
+    : handle_(handle), path_(std::move(path)), owned_(owned) {}
+
+OsFile::OsFile(OsFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)),
+      owned_(other.owned_) {}
+
+OsFile& OsFile::operator=(OsFile&& other) noexcept {
+  if (this != &other) {
+    Release();
+    handle_ = std::exchange(other.handle_, kNoHandle);
+    path_ = std::move(other.path_);
+    owned_ = other.owned_;
+  }
+  return *this;
+}
+
+OsFile::~OsFile() { Release(); }
+
+void OsFile::Release() noexcept {
+  if (handle_ != kNoHandle && owned_) ::close(static_cast<int>(handle_));
+  handle_ = kNoHandle;
+}
+
+OsFile OsFile::OpenToRead(const CString& path) {
+  const std::string name = Utf8FromUtf16(path);
+  const int fd = OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
+  if (fd < 0) ThrowOpenError(path, errno);
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    throw CFileException(Cause::isDirectory, path, EISDIR);
+  }
+  LockExclusive(fd, path);
+  return OsFile(fd, path, true);
+}
+
+OsFile OsFile::CreateToWrite(const CString& path) {
+  const std::string name = Utf8FromUtf16(path);
+  // Not O_TRUNC: the file is emptied only once it is ours alone, so that a
+  // file open elsewhere (our own input, reached by another name) stays intact.
+  const int fd = OpenRetrying(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) ThrowOpenError(path, errno);
+  LockExclusive(fd, path);
+  if (ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    struct stat info {};
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (regular) {
+      ::close(fd);
+      ThrowOpenError(path, error);
+    }
+  }
+  return OsFile(fd, path, true);
+}
+
+OsFile OsFile::StandardInput(const CString& label) { return OsFile(STDIN_FILENO, label, false); }
+
+OsFile OsFile::StandardOutput(const CString& label) { return OsFile(STDOUT_FILENO, label, false); }
+
+size_t OsFile::Read(char* buffer, size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(static_cast<int>(handle_), buffer, size);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) throw CFileException(Cause::generic, path_, errno);
+  }
+}
+
+void OsFile::Write(const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(static_cast<int>(handle_), data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw CFileException(Cause::diskFull, path_, n < 0 ? errno : ENOSPC);
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void OsFile::Close() {
+  if (handle_ == kNoHandle) return;
+  const int fd = static_cast<int>(std::exchange(handle_, kNoHandle));
+  if (owned_ && ::close(fd) != 0 && errno != EINTR) {
+    throw CFileException(Cause::diskFull, path_, errno);
+  }
+}

@@ -1,0 +1,134 @@
+#pragma once
+// A text file, read or written through one big buffer. Text mode is our own,
+// on raw bytes, the same on every platform:
+//  - reading: CR LF and LF end a line, and are not part of its text; a CR not
+//    followed by LF is an ordinary character; a byte 0x1A ends the input as if
+//    the file ended there; a line whose first byte is 0x00 ends the input; a
+//    0x00 later in a line ends that line's text, and the rest of the line up
+//    to its line end is skipped;
+//  - writing: bytes go out as they are; WriteLineEnd writes CR LF.
+//
+// A line is handed out in pieces (LineText, Consume), so that a line of any
+// length is read in the memory of the buffer. Neither reading nor writing
+// allocates after Open.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "framework/FileException.h"
+#include "framework/OsFile.h"
+#include "framework/String.h"
+
+class CStdioFile {
+ public:
+  static constexpr size_t kDefaultBufferSize = size_t{1} << 17;
+  static constexpr size_t kMinBufferSize = 2;  // room for a CR and the byte after it
+
+  enum class Mode { read, write };
+
+  // bufferSize below kMinBufferSize is raised to it.
+  explicit CStdioFile(size_t bufferSize = kDefaultBufferSize);
+  CStdioFile(const CStdioFile&) = delete;
+  CStdioFile& operator=(const CStdioFile&) = delete;
+
+  // Closes the file if it is still open. Output still buffered is written if
+  // it can be; a failure here is not reported.
+  ~CStdioFile();
+
+  // Opens path for reading (an existing file) or writing (created, or emptied
+  // when it exists), for exclusive access. Throws CFileException.
+  void Open(const CString& path, Mode mode);
+
+  // Takes an already open file, such as standard input.
+  void Attach(OsFile file, Mode mode);
+
+  // Writes what is buffered and closes. Throws CFileException(diskFull) when
+  // the output cannot be written; the file is then closed by the destructor.
+  void Close();
+
+  const CString& GetFilePath() const { return file_.Path(); }
+
+  // --- Reading ---------------------------------------------------------
+
+  // Starts the next line, skipping what is left of the current one. False at
+  // the end of the input. Throws CFileException(generic) when a read fails.
+  bool ReadLine();
+
+  // 1-based number of the current line.
+  std::uint64_t LineNumber() const { return lineNumber_; }
+
+  // The next piece of the current line's text, at least one character, or
+  // empty once the line's text has all been consumed. Valid until the next
+  // call on this object. Throws like ReadLine.
+  std::string_view LineText() {
+    if (pos_ < textEnd_) return {buffer_.get() + pos_, textEnd_ - pos_};
+    return NextPiece();
+  }
+
+  // Consumes the first n characters of LineText().
+  void Consume(size_t n) { pos_ += n; }
+
+  // Copies up to n characters of the line into out and consumes them; fewer
+  // only when the line's text ends first. Returns how many.
+  size_t ReadText(char* out, size_t n) {
+    if (textEnd_ - pos_ >= n) {
+      std::memcpy(out, buffer_.get() + pos_, n);
+      pos_ += n;
+      return n;
+    }
+    return ReadTextAcrossPieces(out, n);
+  }
+
+  // Consumes the characters c at the front of the line; returns how many.
+  std::uint64_t SkipLeading(char c);
+
+  // --- Writing ---------------------------------------------------------
+
+  // Appends text. Throws CFileException(diskFull).
+  void WriteString(std::string_view text) {
+    if (capacity_ - end_ >= text.size()) {
+      std::memcpy(buffer_.get() + end_, text.data(), text.size());
+      end_ += text.size();
+      return;
+    }
+    WriteLarge(text);
+  }
+
+  // Ends the output line: CR LF.
+  void WriteLineEnd() { WriteString("\r\n"); }
+
+ private:
+  enum class Stop : std::uint8_t {
+    lineEnd,  // LF or CR LF at textEnd_, stopLength_ bytes
+    nul,      // 0x00 at textEnd_
+    sub,      // 0x1A at textEnd_
+    more,     // the buffer ends before anything is decided
+    eof,      // the file ends at textEnd_
+  };
+
+  std::string_view NextPiece();
+  size_t ReadTextAcrossPieces(char* out, size_t n);
+  void Scan();
+  void Refill();
+  bool FillIfEmpty();
+  void DiscardRestOfPhysicalLine();
+  void WriteLarge(std::string_view text);
+  void Flush();
+
+  OsFile file_;
+  Mode mode_ = Mode::read;
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_;
+  size_t pos_ = 0;      // reading: first unread byte
+  size_t end_ = 0;      // reading: end of the bytes read; writing: end of the buffered output
+  size_t textEnd_ = 0;  // reading: end of the current line's text found so far
+  Stop stop_ = Stop::more;
+  std::uint8_t stopLength_ = 0;
+  bool inLine_ = false;
+  bool atEof_ = false;
+  bool inputEnded_ = false;
+  std::uint64_t lineNumber_ = 0;
+};
