@@ -43,7 +43,11 @@ for target in "${targets[@]}"; do
   if [ "$status" -ne 0 ]; then
     failed=1
     echo "fuzz: $target FAILED (exit $status) after ${runs:-?} executions; log $log" >&2
-    grep -A 12 -E '^fuzz: |ERROR: |runtime error' "$log" | head -n 40 >&2 || true
+    if grep -q '^fuzz: ' "$log"; then  # our own check: its report ends where the stack trace begins
+      sed -n '/^fuzz: /,/^==/p' "$log" | grep -v '^==' >&2 || true
+    else
+      grep -m 1 -A 15 -E 'ERROR: |runtime error' "$log" >&2 || true
+    fi
     ls -1 "$build/artifacts/$target-"* 2>/dev/null | sed 's/^/fuzz: input kept in /' >&2 || true
   else
     echo "fuzz: $target ok: ${runs:-?} executions in ${share}s, ${coverage:-cov: ?}, corpus $(ls "$corpus" | wc -l) files"
