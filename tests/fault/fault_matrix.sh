@@ -1,0 +1,401 @@
+#!/usr/bin/env bash
+# The fault matrix: how wexal-convert meets file errors, format failures and
+# a large batch, on real files, real mounts and a real unprivileged user.
+#
+#   fault_matrix.sh --list               the rows, one a line
+#   fault_matrix.sh WEXAL_CONVERT ROW    runs one row
+#
+# Every row runs one batch (method 1) and checks the exact standard error, the
+# exit status, which files of the batch were converted, that every input file
+# is byte for byte unchanged, and what is left on disk. Exit status: 0 passed,
+# 1 failed, 77 skipped (with the reason on standard output).
+set -uo pipefail
+
+rows=(
+  missing-input
+  directory-input
+  unreadable-input
+  input-held-open
+  read-only-output
+  disk-full-first-write
+  disk-full-filled-by-first-write
+  disk-full-at-close
+  existing-output-replaced
+  same-output-twice
+  format-failure-mid-batch
+  file-error-mid-batch
+  load-10000-files
+)
+
+if [ "${1:-}" = --list ]; then
+  printf '%s\n' "${rows[@]}"
+  exit 0
+fi
+if [ $# -ne 2 ]; then
+  echo "usage: $0 --list | $0 WEXAL_CONVERT ROW" >&2
+  exit 64
+fi
+convert=$(realpath "$1")
+row=$2
+
+readonly kSkip=77
+readonly kBufferSize=131072  # the converter's default output buffer
+
+# --- Fixtures: input records and their method-1 word images ----------------
+
+readonly recordsA=':0400100001020304E2\r\n:00000001FF\r\n'
+readonly imageA='@0008 0201 0403\r\n'
+readonly recordsB=':03000000010203F7\r\n:020000040000FA\r\n:00000001FF\r\n'
+readonly imageB='@0000 0201\r\n@0000 0000\r\n'
+readonly blankLine2=':0400100001020304E2\r\n\r\n:03000000010203F7\r\n'  # fails at line 2
+readonly sentinel='left here before the batch\n'
+readonly formatMessage='请选择正确格式的文件'
+
+# A record of 16 data bytes (45 bytes) and its image (47 bytes).
+readonly longRecord=':100010000102030405060708090A0B0C0D0E0F1068\r\n'
+readonly longImage='@0008 0201 0403 0605 0807 0A09 0C0B 0E0D 100F\r\n'
+
+# --- Work folder, mounts and clean-up -------------------------------------
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/wexal-fault.XXXXXX")
+mounts=()
+cleanup() {
+  local i
+  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+    umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}"
+  done
+  chmod -R u+rwX "$work" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+skip() {
+  echo "SKIPPED $row: $*"
+  exit "$kSkip"
+}
+
+need_root() {
+  [ "$(id -u)" -eq 0 ] || skip "needs root to $*; run the tests as root to include this row"
+}
+
+# mount_tmpfs DIR: a tmpfs of its own at DIR, unmounted at exit.
+mount_tmpfs() {
+  mkdir -p "$1"
+  mount -t tmpfs -o size=1m,mode=0755 tmpfs "$1" || skip "cannot mount a tmpfs at $1"
+  mounts+=("$1")
+}
+
+# leave_free DIR BYTES: resizes the tmpfs at DIR so that exactly BYTES are free.
+leave_free() {
+  local used
+  used=$(df --output=used -B1 "$1" | tail -n 1)
+  mount -o remount,size=$((used + $2)) "$1" || skip "cannot resize the tmpfs at $1"
+  local free
+  free=$(df --output=avail -B1 "$1" | tail -n 1)
+  [ "$free" -eq "$2" ] || skip "the tmpfs at $1 has $free bytes free, not $2"
+}
+
+put() { printf "$2" >"$1"; }
+
+# repeat COUNT TEXT: TEXT (a printf format) COUNT times.
+repeat() {
+  local line
+  line=$(printf "$2"; echo x)
+  line=${line%x}
+  local i
+  for ((i = 0; i < $1; i++)); do printf '%s' "$line"; done
+}
+
+# --- Running a batch and checking it ---------------------------------------
+
+failures=0
+pass() { echo "  ok: $*"; }
+fail() {
+  echo "  FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Hashes every regular file among the batch arguments (the inputs).
+hash_inputs() {
+  local file files=()
+  for file in "$@"; do
+    [ -f "$file" ] && files+=("$file")
+  done
+  [ ${#files[@]} -eq 0 ] || sha256sum "${files[@]}"
+}
+
+# run_batch [RUNNER...] -- FILE...: runs wexal-convert --method 1 FILE...
+# (under RUNNER when given) and records status, output and input hashes.
+run_batch() {
+  local runner=()
+  while [ "$1" != -- ]; do
+    runner+=("$1")
+    shift
+  done
+  shift
+  batch=("$@")
+  hash_inputs "${batch[@]}" >"$work/hashes.before" 2>/dev/null
+  "${runner[@]}" "$convert" --method 1 "${batch[@]}" >"$work/stdout" 2>"$work/stderr"
+  status=$?
+  hash_inputs "${batch[@]}" >"$work/hashes.after" 2>/dev/null
+  echo "  ran: ${runner[*]}${runner[*]:+ }wexal-convert --method 1 (${#batch[@]} files): exit $status"
+  if cmp -s "$work/hashes.before" "$work/hashes.after"; then
+    pass "all $(wc -l <"$work/hashes.before") input files unchanged"
+  else
+    fail "input files changed: $(diff "$work/hashes.before" "$work/hashes.after" | head -n 4)"
+  fi
+}
+
+expect_status() {
+  if [ "$status" -eq "$1" ]; then pass "exit status $1"; else fail "exit status $status, expected $1"; fi
+}
+
+# expect_stderr TEXT: standard error is exactly TEXT (a printf format).
+expect_stderr() {
+  put "$work/stderr.expected" "$1"
+  if cmp -s "$work/stderr" "$work/stderr.expected"; then
+    pass "stderr: $(head -c 300 "$work/stderr" | tr '\n' '|')"
+  else
+    fail "stderr was '$(head -c 300 "$work/stderr")', expected '$(cat "$work/stderr.expected")'"
+  fi
+  [ -s "$work/stdout" ] && fail "unexpected stdout: $(head -c 200 "$work/stdout")"
+}
+
+# expect_file PATH TEXT: PATH holds exactly TEXT (a printf format).
+expect_file() {
+  put "$work/file.expected" "$2"
+  expect_same "$1" "$work/file.expected"
+}
+
+# expect_same PATH EXPECTED_FILE
+expect_same() {
+  if [ ! -f "$1" ]; then
+    fail "$1 is missing"
+  elif cmp -s "$1" "$2"; then
+    pass "$(basename "$1"): as expected ($(stat -c %s "$1") bytes)"
+  else
+    fail "$(basename "$1") differs: $(cmp "$1" "$2" 2>&1 | head -n 1)"
+  fi
+}
+
+expect_absent() {
+  if [ -e "$1" ]; then fail "$1 exists, expected none"; else pass "no $(basename "$1")"; fi
+}
+
+# expect_prefix PATH EXPECTED_FILE BYTES: PATH holds the first BYTES of EXPECTED_FILE.
+expect_prefix() {
+  local size
+  size=$(stat -c %s "$1" 2>/dev/null || echo missing)
+  if [ "$size" != "$3" ]; then
+    fail "$(basename "$1") holds $size bytes, expected the first $3 of the output"
+  elif cmp -s -n "$3" "$1" "$2"; then
+    pass "$(basename "$1"): the first $3 bytes of the output, as far as the disk took it"
+  else
+    fail "$(basename "$1") is not a prefix of the expected output: $(cmp -n "$3" "$1" "$2" 2>&1)"
+  fi
+}
+
+# The usual batch around a faulty file: first.hex before it, later.hex after
+# it. later.hex already has an output; a batch that ends at the fault leaves
+# that untouched.
+surround() {
+  put "$work/first.hex" "$recordsA"
+  put "$work/later.hex" "$recordsB"
+  put "$work/later_converted.txt" "$sentinel"
+}
+
+# After a file error: first.hex converted, later.hex not even opened.
+expect_batch_ended() {
+  expect_file "$work/first_converted.txt" "$imageA"
+  expect_file "$work/later_converted.txt" "$sentinel"
+}
+
+# --- The rows --------------------------------------------------------------
+
+row_missing-input() {
+  surround
+  run_batch -- "$work/first.hex" "$work/missing.hex" "$work/later.hex"
+  expect_status 2
+  expect_stderr "$work/missing.hex was not found.\n"
+  expect_absent "$work/missing_converted.txt"
+  expect_batch_ended
+}
+
+row_directory-input() {
+  surround
+  mkdir "$work/folder.hex"
+  run_batch -- "$work/first.hex" "$work/folder.hex" "$work/later.hex"
+  expect_status 2
+  expect_stderr "$work/folder.hex is a folder, not a file.\n"
+  expect_absent "$work/folder_converted.txt"
+  expect_batch_ended
+}
+
+row_unreadable-input() {
+  local runner=()
+  if [ "$(id -u)" -eq 0 ]; then
+    # root reads everything: run the batch as nobody.
+    command -v setpriv >/dev/null || skip "cannot run as an unprivileged user: setpriv is missing"
+    id nobody >/dev/null 2>&1 || skip "cannot run as an unprivileged user: there is no user nobody"
+    runner=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+    # nobody must reach the program and write beside the inputs.
+    cp "$convert" "$work/wexal-convert"
+    chmod 0755 "$work/wexal-convert"
+    convert=$work/wexal-convert
+    chmod 0777 "$work"
+    "${runner[@]}" "$convert" --version >/dev/null 2>&1 ||
+      skip "cannot run as an unprivileged user: nobody cannot start $convert under $work"
+  fi
+  surround
+  chmod 0666 "$work/later_converted.txt"
+  put "$work/secret.hex" "$recordsB"
+  chmod 0000 "$work/secret.hex"
+  if [ ${#runner[@]} -eq 0 ] && [ -r "$work/secret.hex" ]; then
+    skip "this user reads a file of mode 0000, so no file is unreadable to it"
+  fi
+  run_batch "${runner[@]}" -- "$work/first.hex" "$work/secret.hex" "$work/later.hex"
+  expect_status 2
+  expect_stderr "Access to $work/secret.hex was denied.\n"
+  expect_absent "$work/secret_converted.txt"
+  expect_batch_ended
+}
+
+row_input-held-open() {
+  command -v flock >/dev/null || skip "flock(1) is missing"
+  surround
+  put "$work/held.hex" "$recordsB"
+  # flock holds held.hex locked for exclusive access while the batch runs.
+  run_batch flock "$work/held.hex" -- "$work/first.hex" "$work/held.hex" "$work/later.hex"
+  expect_status 2
+  expect_stderr "$work/held.hex is in use by another program.\n"
+  expect_absent "$work/held_converted.txt"
+  expect_batch_ended
+}
+
+row_read-only-output() {
+  need_root "mount a read-only tmpfs"
+  surround
+  mount_tmpfs "$work/ro"
+  put "$work/ro/prog.hex" "$recordsB"
+  mount -o remount,ro "$work/ro" || skip "cannot remount $work/ro read-only"
+  run_batch -- "$work/first.hex" "$work/ro/prog.hex" "$work/later.hex"
+  expect_status 2
+  expect_stderr "$work/ro/prog_converted.txt cannot be written: the disk is read-only.\n"
+  expect_absent "$work/ro/prog_converted.txt"
+  expect_batch_ended
+}
+
+# disk_full RECORDS FREE WRITTEN: converts a file of RECORDS long records on a
+# tmpfs with FREE bytes left after the input; the output must fail with disk
+# full, leaving its first WRITTEN bytes on the disk.
+disk_full() {
+  need_root "mount a small tmpfs"
+  surround
+  mount_tmpfs "$work/small"
+  repeat "$1" "$longRecord" >"$work/small/big.hex"
+  repeat "$1" "$longImage" >"$work/big.image"
+  echo "  output of $(stat -c %s "$work/big.image") bytes onto a disk with $2 bytes free" \
+    "(write buffer $kBufferSize bytes)"
+  leave_free "$work/small" "$2"
+  run_batch -- "$work/first.hex" "$work/small/big.hex" "$work/later.hex"
+  expect_status 2
+  expect_stderr "Disk full while accessing $work/small/big_converted.txt.\n"
+  expect_prefix "$work/small/big_converted.txt" "$work/big.image" "$3"
+  expect_batch_ended
+}
+
+# 6000 records make 282,000 bytes of output; half a buffer is free, so the
+# first flush of the buffer is the write that fails.
+row_disk-full-first-write() { disk_full 6000 $((kBufferSize / 2)) $((kBufferSize / 2)); }
+
+# Exactly one buffer is free: the first flush fills the disk to the last byte
+# and succeeds; the next write fails.
+row_disk-full-filled-by-first-write() { disk_full 6000 "$kBufferSize" "$kBufferSize"; }
+
+# 2000 records make 94,000 bytes, which fit in the buffer but not in the
+# 64 KiB free: nothing is written before the close, and the close fails.
+row_disk-full-at-close() { disk_full 2000 65536 65536; }
+
+row_existing-output-replaced() {
+  put "$work/prog.hex" "$recordsA"
+  repeat 500 'an older and much longer output that must not survive\r\n' >"$work/prog_converted.txt"
+  run_batch -- "$work/prog.hex"
+  expect_status 0
+  expect_stderr ''
+  expect_file "$work/prog_converted.txt" "$imageA"
+}
+
+row_same-output-twice() {
+  put "$work/prog.hex" "$recordsA"
+  put "$work/prog.txt" "$recordsB"
+  run_batch -- "$work/prog.hex" "$work/prog.txt"
+  expect_status 0
+  expect_stderr ''
+  expect_file "$work/prog_converted.txt" "$imageB"  # prog.txt came later
+}
+
+row_format-failure-mid-batch() {
+  surround
+  put "$work/bad.hex" "$blankLine2"
+  run_batch -- "$work/first.hex" "$work/bad.hex" "$work/later.hex"
+  expect_status 1
+  expect_stderr "$work/bad.hex:2: $formatMessage\n"
+  expect_file "$work/bad_converted.txt" '@0008 0201 0403\r\n'  # the line before the failure
+  expect_file "$work/first_converted.txt" "$imageA"
+  expect_file "$work/later_converted.txt" "$imageB"  # the batch went on
+}
+
+row_file-error-mid-batch() {
+  surround
+  put "$work/bad.hex" "$blankLine2"
+  put "$work/last.hex" "$recordsA"
+  run_batch -- "$work/first.hex" "$work/bad.hex" "$work/missing.hex" "$work/later.hex" "$work/last.hex"
+  expect_status 2  # the file error ends the batch, whatever failed before it
+  expect_stderr "$work/bad.hex:2: $formatMessage\n$work/missing.hex was not found.\n"
+  expect_file "$work/first_converted.txt" "$imageA"
+  expect_file "$work/bad_converted.txt" '@0008 0201 0403\r\n'
+  expect_absent "$work/missing_converted.txt"
+  expect_file "$work/later_converted.txt" "$sentinel"
+  expect_absent "$work/last_converted.txt"
+}
+
+# One call over 10,000 files, each with its own address and data, so that an
+# output with another file's content, a lost line or a lost file shows.
+row_load-10000-files() {
+  local count=10000 i
+  mkdir "$work/many"
+  for ((i = 0; i < count; i++)); do
+    printf ':04%04X00%04X%04X00\r\n:00%04X0000\r\n:00000001FF\r\n' $((2 * i)) "$i" $((count - i)) \
+      $((4 * i)) >"$work/many/f$i.hex"
+    printf '@%04X %02X%02X %02X%02X\r\n@%04X\r\n' "$i" $((i & 255)) $((i >> 8)) \
+      $(((count - i) & 255)) $(((count - i) >> 8)) $((2 * i)) >>"$work/all.expected"
+  done
+  local inputs=() outputs=()
+  for ((i = 0; i < count; i++)); do
+    inputs+=("$work/many/f$i.hex")
+    outputs+=("$work/many/f${i}_converted.txt")
+  done
+  run_batch -- "${inputs[@]}"
+  expect_status 0
+  expect_stderr ''
+  local made
+  made=$(find "$work/many" -name '*_converted.txt' | wc -l)
+  if [ "$made" -eq "$count" ]; then pass "$made outputs"; else fail "$made outputs, expected $count"; fi
+  cat "${outputs[@]}" >"$work/all.actual" 2>/dev/null
+  expect_same "$work/all.actual" "$work/all.expected"
+}
+
+# --- Main ------------------------------------------------------------------
+
+if ! printf '%s\n' "${rows[@]}" | grep -qx -- "$row"; then
+  echo "unknown row '$row'; rows: ${rows[*]}" >&2
+  exit 64
+fi
+echo "row $row"
+"row_$row"
+if [ "$failures" -eq 0 ]; then
+  echo "PASSED $row"
+  exit 0
+fi
+echo "FAILED $row: $failures check(s)"
+exit 1
