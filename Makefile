@@ -48,7 +48,7 @@ fuzz: deps
 	@bash fuzz/run.sh $${FUZZ_SECONDS:-300}
 
 fuzz-short: deps
-	@bash fuzz/run.sh 30
+	@bash fuzz/run.sh 50
 
 screenshots: win32
 	@bash scripts/screenshots.sh

@@ -16,6 +16,7 @@ rows=(
   directory-input
   unreadable-input
   input-held-open
+  output-links-to-input
   read-only-output
   disk-full-first-write
   disk-full-filled-by-first-write
@@ -269,6 +270,19 @@ row_input-held-open() {
   expect_status 2
   expect_stderr "$work/held.hex is in use by another program.\n"
   expect_absent "$work/held_converted.txt"
+  expect_batch_ended
+}
+
+# The output name is a link to the input itself: the input is open, so the
+# output cannot be had for exclusive access, and the input must not be emptied.
+row_output-links-to-input() {
+  surround
+  put "$work/prog.hex" "$recordsB"
+  ln -s prog.hex "$work/prog_converted.txt"
+  run_batch -- "$work/first.hex" "$work/prog.hex" "$work/later.hex"
+  expect_status 2
+  expect_stderr "$work/prog_converted.txt is in use by another program.\n"
+  expect_file "$work/prog.hex" "$recordsB"
   expect_batch_ended
 }
 
