@@ -27,6 +27,14 @@ std::int32_t ParseHexFieldInFull(std::string_view field);
 // digits of either case up to the first other character; no digits give 0.
 // A byte outside ASCII is never a digit.
 inline std::int32_t ParseHexField(std::string_view field) {
+  if (field.size() == 4) {  // the address field of a whole line
+    const int d0 = kHexDigitValue[static_cast<unsigned char>(field[0])];
+    const int d1 = kHexDigitValue[static_cast<unsigned char>(field[1])];
+    const int d2 = kHexDigitValue[static_cast<unsigned char>(field[2])];
+    const int d3 = kHexDigitValue[static_cast<unsigned char>(field[3])];
+    if ((d0 | d1 | d2 | d3) >= 0) return (d0 << 12) | (d1 << 8) | (d2 << 4) | d3;
+    return ParseHexFieldInFull(field);
+  }
   std::int32_t value = 0;
   for (const char c : field) {  // the common case, digits only
     const int digit = kHexDigitValue[static_cast<unsigned char>(c)];

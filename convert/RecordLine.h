@@ -27,12 +27,30 @@ inline bool PassesFormatCheck(CStdioFile& sourceFile) {
   return !oneLine.empty() && oneLine.front() == ':';
 }
 
+// The fields at the front of a line, each shorter than its width only when
+// the line runs out.
+struct RecordFields {
+  std::string_view num;       // the byte count, 2 characters
+  std::string_view address;   // the address, 4 characters
+  std::string_view lastLine;  // the record type, 2 characters
+  char storage[8];            // where a PiecewiseLine keeps them
+};
+
 // Writes the 4 characters at word swapped: characters 3, 4, 1, 2. As one
 // 32-bit value that is a rotation by 16 bits, whatever the byte order.
 inline void SwapWholeWord(const char* word, char* out) {
   std::uint32_t bits;
   std::memcpy(&bits, word, sizeof bits);
   bits = std::rotl(bits, 16);
+  std::memcpy(out, &bits, sizeof bits);
+}
+
+// SwapWholeWord for the 8 characters at words, two words at once.
+inline void SwapTwoWholeWords(const char* words, char* out) {
+  constexpr std::uint64_t kLowHalves = 0x0000FFFF0000FFFFu;
+  std::uint64_t bits;
+  std::memcpy(&bits, words, sizeof bits);
+  bits = ((bits >> 16) & kLowHalves) | ((bits & kLowHalves) << 16);
   std::memcpy(out, &bits, sizeof bits);
 }
 
@@ -44,6 +62,9 @@ class WholeLine {
   void SkipColons() {
     while (p_ != end_ && *p_ == ':') ++p_;
   }
+
+  // Cuts the three fields when the line holds all eight characters of them.
+  bool CutWholeFields(RecordFields& fields);
 
   // The next n characters (fewer where the line ends). storage is unused.
   std::string_view Take(size_t n, char* /*storage*/) {
@@ -60,12 +81,16 @@ class WholeLine {
     const char* p = p_;
     const auto wanted = static_cast<size_t>(count);
     const size_t whole = std::min(wanted, static_cast<size_t>(end_ - p) / 4);
-    for (size_t i = 0; i < whole; ++i, p += 4) {
+    size_t i = 0;
+    if constexpr (!spaced) {
+      for (; i + 2 <= whole; i += 2, p += 8, out += 8) SwapTwoWholeWords(p, out);
+    }
+    for (; i < whole; ++i, p += 4) {
       if constexpr (spaced) *out++ = ' ';
       SwapWholeWord(p, out);
       out += 4;
     }
-    for (size_t i = whole; i < wanted; ++i) {  // the line has run out: a short word, then empty ones
+    for (; i < wanted; ++i) {  // the line has run out: a short word, then empty ones
       if constexpr (spaced) *out++ = ' ';
       out += SwapWord({p, static_cast<size_t>(end_ - p)}, out);
       p = end_;
@@ -88,6 +113,8 @@ class PiecewiseLine {
 
   void SkipColons() { sourceFile_.SkipLeading(':'); }
 
+  bool CutWholeFields(RecordFields&) { return false; }
+
   // The next n characters (fewer where the line ends), copied to storage.
   std::string_view Take(size_t n, char* storage) { return {storage, sourceFile_.ReadText(storage, n)}; }
 
@@ -107,20 +134,21 @@ class PiecewiseLine {
   CStdioFile& sourceFile_;
 };
 
-// The fields at the front of a line, each shorter than its width only when
-// the line runs out.
-struct RecordFields {
-  std::string_view num;       // the byte count, 2 characters
-  std::string_view address;   // the address, 4 characters
-  std::string_view lastLine;  // the record type, 2 characters
-  char storage[8];            // where a PiecewiseLine keeps them
-};
+inline bool WholeLine::CutWholeFields(RecordFields& fields) {
+  if (end_ - p_ < 8) return false;
+  fields.num = {p_, 2};
+  fields.address = {p_ + 2, 4};
+  fields.lastLine = {p_ + 6, 2};
+  p_ += 8;
+  return true;
+}
 
 // Removes all leading colons, then cuts num, address and lastLine from the
 // front of oneLine.
 template <class Line>
 void CutFields(Line& oneLine, RecordFields& fields) {
   oneLine.SkipColons();
+  if (oneLine.CutWholeFields(fields)) return;
   fields.num = oneLine.Take(2, fields.storage);
   fields.address = oneLine.Take(4, fields.storage + 2);
   fields.lastLine = oneLine.Take(2, fields.storage + 6);

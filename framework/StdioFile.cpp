@@ -22,16 +22,17 @@ constexpr std::array<bool, 256> kSpecial = [] {
 
 #if defined(__SSE2__)
 
-// The first special byte in [p, end), or end; sixteen bytes at a time.
+// The first special byte in [p, end), or end. All four are below 0x20:
+// sixteen bytes at a time, only those below 0x20 are looked at one by one.
 const char* FindSpecial(const char* p, const char* end) {
-  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-  const __m128i nul = _mm_setzero_si128(), sub = _mm_set1_epi8(0x1A);
+  const __m128i below = _mm_set1_epi8(0x1F);
   for (; end - p >= 16; p += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)),
-                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, sub)));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-    if (mask != 0) return p + std::countr_zero(mask);
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, below), bytes);  // byte <= 0x1F
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(low)); mask != 0; mask &= mask - 1) {
+      const char* const candidate = p + std::countr_zero(mask);
+      if (kSpecial[static_cast<unsigned char>(*candidate)]) return candidate;
+    }
   }
   while (p != end && !kSpecial[static_cast<unsigned char>(*p)]) ++p;
   return p;

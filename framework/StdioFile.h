@@ -24,7 +24,7 @@
 
 class CStdioFile {
  public:
-  static constexpr size_t kDefaultBufferSize = size_t{1} << 17;
+  static constexpr size_t kDefaultBufferSize = size_t{1} << 20;
   static constexpr size_t kMinBufferSize = 2;  // room for a CR and the byte after it
 
   enum class Mode { read, write };
