@@ -2,8 +2,11 @@
 # The fault matrix: how wexal-convert meets file errors, format failures and
 # a large batch, on real files, real mounts and a real unprivileged user.
 #
-#   fault_matrix.sh --list               the rows, one a line
-#   fault_matrix.sh WEXAL_CONVERT ROW    runs one row
+#   fault_matrix.sh --list                                   the rows, one a line
+#   fault_matrix.sh WEXAL_CONVERT BUFFER_SIZE_PROGRAM ROW    runs one row
+#
+# BUFFER_SIZE_PROGRAM prints the converter's default buffer size in bytes
+# (fault_buffer_size, built beside the tests): the full disks are sized by it.
 #
 # Every row runs one batch (method 1) and checks the exact standard error, the
 # exit status, which files of the batch were converted, that every input file
@@ -19,7 +22,7 @@ rows=(
   output-links-to-input
   read-only-output
   disk-full-first-write
-  disk-full-filled-by-first-write
+  disk-full-one-buffer-free
   disk-full-at-close
   existing-output-replaced
   same-output-twice
@@ -32,15 +35,16 @@ if [ "${1:-}" = --list ]; then
   printf '%s\n' "${rows[@]}"
   exit 0
 fi
-if [ $# -ne 2 ]; then
-  echo "usage: $0 --list | $0 WEXAL_CONVERT ROW" >&2
+if [ $# -ne 3 ]; then
+  echo "usage: $0 --list | $0 WEXAL_CONVERT BUFFER_SIZE_PROGRAM ROW" >&2
   exit 64
 fi
 convert=$(realpath "$1")
-row=$2
+row=$3
 
 readonly kSkip=77
-readonly kBufferSize=131072  # the converter's default output buffer
+kBufferSize=$("$2") || { echo "cannot learn the buffer size from $2" >&2; exit 1; }
+readonly kBufferSize  # the converter's default output buffer, in bytes
 
 # --- Fixtures: input records and their method-1 word images ----------------
 
@@ -55,6 +59,7 @@ readonly formatMessage='请选择正确格式的文件'
 # A record of 16 data bytes (45 bytes) and its image (47 bytes).
 readonly longRecord=':100010000102030405060708090A0B0C0D0E0F1068\r\n'
 readonly longImage='@0008 0201 0403 0605 0807 0A09 0C0B 0E0D 100F\r\n'
+readonly longImageBytes=47
 
 # --- Work folder, mounts and clean-up -------------------------------------
 
@@ -82,7 +87,8 @@ need_root() {
 # mount_tmpfs DIR: a tmpfs of its own at DIR, unmounted at exit.
 mount_tmpfs() {
   mkdir -p "$1"
-  mount -t tmpfs -o size=1m,mode=0755 tmpfs "$1" || skip "cannot mount a tmpfs at $1"
+  mount -t tmpfs -o size=$((4 * kBufferSize + 1048576)),mode=0755 tmpfs "$1" ||
+    skip "cannot mount a tmpfs at $1"
   mounts+=("$1")
 }
 
@@ -318,17 +324,23 @@ disk_full() {
   expect_batch_ended
 }
 
-# 6000 records make 282,000 bytes of output; half a buffer is free, so the
-# first flush of the buffer is the write that fails.
-row_disk-full-first-write() { disk_full 6000 $((kBufferSize / 2)) $((kBufferSize / 2)); }
+# An output of two and a half buffers onto a disk with a sixteenth of a buffer
+# free: the first flush of the buffer is the write that fails.
+row_disk-full-first-write() {
+  disk_full $((5 * kBufferSize / 2 / longImageBytes)) $((kBufferSize / 16)) $((kBufferSize / 16))
+}
 
-# Exactly one buffer is free: the first flush fills the disk to the last byte
-# and succeeds; the next write fails.
-row_disk-full-filled-by-first-write() { disk_full 6000 "$kBufferSize" "$kBufferSize"; }
+# Exactly one buffer is free: the first flush, at most a buffer, fits; a later
+# write fills the disk to its last byte and fails.
+row_disk-full-one-buffer-free() {
+  disk_full $((5 * kBufferSize / 2 / longImageBytes)) "$kBufferSize" "$kBufferSize"
+}
 
-# 2000 records make 94,000 bytes, which fit in the buffer but not in the
-# 64 KiB free: nothing is written before the close, and the close fails.
-row_disk-full-at-close() { disk_full 2000 65536 65536; }
+# Three quarters of a buffer of output, half a buffer free: the output is all
+# in the buffer until the close, which is the write that fails.
+row_disk-full-at-close() {
+  disk_full $((3 * kBufferSize / 4 / longImageBytes)) $((kBufferSize / 2)) $((kBufferSize / 2))
+}
 
 row_existing-output-replaced() {
   put "$work/prog.hex" "$recordsA"
