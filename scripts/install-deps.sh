@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 wine64 xvfb xauth x11-utils
   fonts-arphic-uming fonts-wqy-zenhei
-  srecord imagemagick zip time
+  srecord imagemagick zip time strace
 )
 
 missing=()

@@ -305,41 +305,66 @@ row_read-only-output() {
   expect_batch_ended
 }
 
-# disk_full RECORDS FREE WRITTEN: converts a file of RECORDS long records on a
-# tmpfs with FREE bytes left after the input; the output must fail with disk
-# full, leaving its first WRITTEN bytes on the disk.
+# disk_full RECORDS FREE FAILING: converts a file of RECORDS long records on a
+# tmpfs with FREE bytes left after the input. The output must fail with disk
+# full, leaving its first FREE bytes on the disk, and FAILING says which write
+# ran out of disk: first (the first flush of the buffer), later (a write after
+# a complete first flush) or close (the one write, at the close, of an output
+# held in the buffer until then). The writes are watched with strace when it
+# is there.
 disk_full() {
   need_root "mount a small tmpfs"
   surround
   mount_tmpfs "$work/small"
   repeat "$1" "$longRecord" >"$work/small/big.hex"
   repeat "$1" "$longImage" >"$work/big.image"
-  echo "  output of $(stat -c %s "$work/big.image") bytes onto a disk with $2 bytes free" \
-    "(write buffer $kBufferSize bytes)"
+  local outputSize
+  outputSize=$(stat -c %s "$work/big.image")
+  echo "  output of $outputSize bytes onto a disk with $2 bytes free (write buffer $kBufferSize bytes)"
   leave_free "$work/small" "$2"
-  run_batch -- "$work/first.hex" "$work/small/big.hex" "$work/later.hex"
+  local tracer=()
+  if command -v strace >/dev/null; then
+    tracer=(strace -f -y -qq -e trace=write -e signal=none -o "$work/trace")
+  fi
+  run_batch "${tracer[@]}" -- "$work/first.hex" "$work/small/big.hex" "$work/later.hex"
   expect_status 2
   expect_stderr "Disk full while accessing $work/small/big_converted.txt.\n"
-  expect_prefix "$work/small/big_converted.txt" "$work/big.image" "$3"
+  expect_prefix "$work/small/big_converted.txt" "$work/big.image" "$2"
   expect_batch_ended
+  if [ ${#tracer[@]} -eq 0 ]; then
+    echo "  NOT CHECKED: which write failed (strace is missing)"
+    return
+  fi
+  # "asked returned" for each write to the output, in order.
+  sed -nE "s|^[0-9]+ +write\([0-9]+<$work/small/big_converted.txt>, .*, ([0-9]+)\) += (-?[0-9]+).*|\1 \2|p" \
+    "$work/trace" >"$work/writes"
+  local asked returned
+  read -r asked returned <"$work/writes"
+  echo "  writes to the output (asked, returned): $(tr '\n' ' ' <"$work/writes")"
+  case $3 in
+    first) [ "${asked:-0}" -le "$kBufferSize" ] && [ "${returned:-0}" -lt "${asked:-0}" ] ;;
+    later) [ "${returned:-0}" -eq "${asked:--1}" ] && [ "$(wc -l <"$work/writes")" -gt 1 ] ;;
+    close) [ "${asked:-0}" -eq "$outputSize" ] && [ "${returned:-0}" -lt "${asked:-0}" ] ;;
+  esac
+  if [ $? -eq 0 ]; then pass "the disk ran out at the $3 write"; else fail "the disk did not run out at the $3 write"; fi
 }
 
 # An output of two and a half buffers onto a disk with a sixteenth of a buffer
 # free: the first flush of the buffer is the write that fails.
 row_disk-full-first-write() {
-  disk_full $((5 * kBufferSize / 2 / longImageBytes)) $((kBufferSize / 16)) $((kBufferSize / 16))
+  disk_full $((5 * kBufferSize / 2 / longImageBytes)) $((kBufferSize / 16)) first
 }
 
 # Exactly one buffer is free: the first flush, at most a buffer, fits; a later
 # write fills the disk to its last byte and fails.
 row_disk-full-one-buffer-free() {
-  disk_full $((5 * kBufferSize / 2 / longImageBytes)) "$kBufferSize" "$kBufferSize"
+  disk_full $((5 * kBufferSize / 2 / longImageBytes)) "$kBufferSize" later
 }
 
 # Three quarters of a buffer of output, half a buffer free: the output is all
 # in the buffer until the close, which is the write that fails.
 row_disk-full-at-close() {
-  disk_full $((3 * kBufferSize / 4 / longImageBytes)) $((kBufferSize / 2)) $((kBufferSize / 2))
+  disk_full $((3 * kBufferSize / 4 / longImageBytes)) $((kBufferSize / 2)) close
 }
 
 row_existing-output-replaced() {
