@@ -1,56 +1,67 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (clang++, libFuzzer, ASan, UBSan) in build/fuzz and
-# runs each for its share of SECONDS (default 300), starting from the seed
-# corpus in fuzz/corpus. Fails on any finding; the input that caused it is
-# kept in build/fuzz/artifacts/. Prints the executions each target reached.
+# Builds the fuzz targets (clang++, libFuzzer, ASan, UBSan) and runs each for
+# its share of SECONDS (default 300), starting from the seed corpus in
+# fuzz/corpus. Each target is built twice: with the text reader's SSE2 scan
+# (build/fuzz) and with its portable scan, the one the 32-bit Windows build
+# runs (build/fuzz-portable). Fails on any finding; the input that caused it
+# is kept in build/fuzz/artifacts/. Prints the executions each run reached.
 #
 #   bash fuzz/run.sh [SECONDS]
 set -euo pipefail
 
 seconds=${1:-300}
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build/fuzz
 targets=(fuzz_method1 fuzz_method2)
+variants=(fuzz fuzz-portable)  # build folders under build/
 jobs=${FUZZ_BUILD_JOBS:-4}
+runs=$((${#targets[@]} * ${#variants[@]}))
 
-if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -lt ${#targets[@]} ]; then
-  echo "fuzz: SECONDS must be a whole number of at least ${#targets[@]}, not '$seconds'" >&2
+if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -lt "$runs" ]; then
+  echo "fuzz: SECONDS must be a whole number of at least $runs, not '$seconds'" >&2
   exit 64
 fi
 
-cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" -j "$jobs" >/dev/null
+for variant in "${variants[@]}"; do
+  portable=$([ "$variant" = fuzz-portable ] && echo ON || echo OFF)
+  cmake -S "$root/fuzz" -B "$root/build/$variant" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+    -DWEXAL_FUZZ_PORTABLE_SCAN="$portable" >/dev/null
+  cmake --build "$root/build/$variant" -j "$jobs" >/dev/null
+done
 
 # The targets convert real files: give them a tmpfs of their own.
 work=$(mktemp -d "${FUZZ_TMPDIR:-/dev/shm}/wexal-fuzz-run.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$build/artifacts"
+shared=$root/build/fuzz  # corpus and artifacts, shared by both builds
+mkdir -p "$shared/artifacts"
 
-share=$((seconds / ${#targets[@]}))
+share=$((seconds / runs))
 failed=0
 for target in "${targets[@]}"; do
-  corpus=$build/corpus/$target
-  log=$build/$target.log
-  mkdir -p "$corpus"
-  echo "fuzz: $target for ${share}s"
-  status=0
-  TMPDIR=$work "$build/$target" "$corpus" "$root/fuzz/corpus" \
-    -max_len=4096 -max_total_time="$share" -timeout=10 -print_final_stats=1 \
-    -dict="$root/fuzz/hex.dict" -artifact_prefix="$build/artifacts/$target-" \
-    >"$log" 2>&1 || status=$?
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 || true)
-  if [ "$status" -ne 0 ]; then
-    failed=1
-    echo "fuzz: $target FAILED (exit $status) after ${runs:-?} executions; log $log" >&2
-    if grep -q '^fuzz: ' "$log"; then  # our own check: its report ends where the stack trace begins
-      sed -n '/^fuzz: /,/^==/p' "$log" | grep -v '^==' >&2 || true
+  for variant in "${variants[@]}"; do
+    name=$target${variant#fuzz}
+    corpus=$shared/corpus/$target
+    log=$root/build/$variant/$target.log
+    mkdir -p "$corpus"
+    status=0
+    TMPDIR=$work "$root/build/$variant/$target" "$corpus" "$root/fuzz/corpus" \
+      -max_len=4096 -max_total_time="$share" -timeout=10 -print_final_stats=1 \
+      -dict="$root/fuzz/hex.dict" -artifact_prefix="$shared/artifacts/$name-" \
+      >"$log" 2>&1 || status=$?
+    executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 || true)
+    if [ "$status" -ne 0 ]; then
+      failed=1
+      echo "fuzz: $name FAILED (exit $status) after ${executions:-?} executions; log $log" >&2
+      if grep -q '^fuzz: ' "$log"; then  # our own check: its report ends where the stack trace begins
+        sed -n '/^fuzz: /,/^==/p' "$log" | grep -v '^==' >&2 || true
+      else
+        grep -m 1 -A 15 -E 'ERROR: |runtime error' "$log" >&2 || true
+      fi
+      ls -1 "$shared/artifacts/$name-"* 2>/dev/null | sed 's/^/fuzz: input kept in /' >&2 || true
     else
-      grep -m 1 -A 15 -E 'ERROR: |runtime error' "$log" >&2 || true
+      echo "fuzz: $name ok: ${executions:-?} executions in ${share}s, ${coverage:-cov: ?}," \
+        "corpus $(ls "$corpus" | wc -l) files"
     fi
-    ls -1 "$build/artifacts/$target-"* 2>/dev/null | sed 's/^/fuzz: input kept in /' >&2 || true
-  else
-    echo "fuzz: $target ok: ${runs:-?} executions in ${share}s, ${coverage:-cov: ?}, corpus $(ls "$corpus" | wc -l) files"
-  fi
+  done
 done
 exit "$failed"
