@@ -324,7 +324,9 @@ disk_full() {
   leave_free "$work/small" "$2"
   local tracer=()
   if command -v strace >/dev/null; then
-    tracer=(strace -f -y -qq -e trace=write -e signal=none -o "$work/trace")
+    # LeakSanitizer cannot run under ptrace; the other rows check for leaks.
+    tracer=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+      strace -f -y -qq -e trace=write -e signal=none -o "$work/trace")
   fi
   run_batch "${tracer[@]}" -- "$work/first.hex" "$work/small/big.hex" "$work/later.hex"
   expect_status 2
