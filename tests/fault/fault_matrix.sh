@@ -28,6 +28,8 @@ rows=(
   same-output-twice
   format-failure-mid-batch
   file-error-mid-batch
+  standard-output-full
+  standard-input-read-fails
   load-10000-files
 )
 
@@ -410,6 +412,34 @@ row_file-error-mid-batch() {
   expect_absent "$work/missing_converted.txt"
   expect_file "$work/later_converted.txt" "$sentinel"
   expect_absent "$work/last_converted.txt"
+}
+
+# run_stream INPUT OUTPUT: runs wexal-convert --method 1 - <INPUT >OUTPUT.
+run_stream() {
+  "$convert" --method 1 - <"$1" >"$2" 2>"$work/stderr"
+  status=$?
+  : >"$work/stdout"
+  echo "  ran: wexal-convert --method 1 - <$1 >$2: exit $status"
+}
+
+row_standard-output-full() {
+  put "$work/prog.hex" "$recordsA"
+  local before
+  before=$(sha256sum <"$work/prog.hex")
+  run_stream "$work/prog.hex" /dev/full
+  expect_status 2
+  expect_stderr "Disk full while accessing standard output.\n"
+  if [ "$(sha256sum <"$work/prog.hex")" = "$before" ]; then pass "input unchanged"; else fail "input changed"; fi
+}
+
+# A folder as standard input opens but cannot be read: the one read failure
+# that is easy to make for real.
+row_standard-input-read-fails() {
+  mkdir "$work/folder"
+  run_stream "$work/folder" "$work/out.txt"
+  expect_status 2
+  expect_stderr "An unknown error occurred while accessing standard input.\n"
+  expect_file "$work/out.txt" ''
 }
 
 # One call over 10,000 files, each with its own address and data, so that an
