@@ -8,9 +8,9 @@
 # BUFFER_SIZE_PROGRAM prints the converter's default buffer size in bytes
 # (fault_buffer_size, built beside the tests): the full disks are sized by it.
 #
-# Every row runs one batch (method 1) and checks the exact standard error, the
-# exit status, which files of the batch were converted, that every input file
-# is byte for byte unchanged, and what is left on disk. Exit status: 0 passed,
+# Every row runs wexal-convert once (method 1) and checks the exact standard
+# error, the exit status, which files of the batch were converted, that every
+# input file is byte for byte unchanged, and what is left on disk. Exit status: 0 passed,
 # 1 failed, 77 skipped (with the reason on standard output).
 set -uo pipefail
 
