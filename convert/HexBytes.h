@@ -1,0 +1,47 @@
+#pragma once
+// Record text as bytes: pairs of hex digits, their sum and the checksum that
+// cancels it, and the upper-case hex that the extended forms write. Pure
+// functions on a few bytes: no allocation, no failure.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The value of each byte as a hex digit of either case, or -1.
+inline constexpr std::array<std::int8_t, 256> kHexDigitValue = [] {
+  std::array<std::int8_t, 256> table{};
+  table.fill(-1);
+  for (std::size_t i = 0; i < 10; ++i) table['0' + i] = static_cast<std::int8_t>(i);
+  for (std::size_t i = 0; i < 6; ++i) {
+    table['a' + i] = table['A' + i] = static_cast<std::int8_t>(10 + i);
+  }
+  return table;
+}();
+
+inline int HexDigitValue(char c) { return kHexDigitValue[static_cast<unsigned char>(c)]; }
+
+// The position of the first character of text that is not a hex digit, or
+// text.size() when they all are.
+size_t FirstNonHexDigit(std::string_view text);
+
+// The byte written by two hex digits at two (both must be hex digits).
+std::uint8_t HexByte(const char* two);
+
+// The sum, modulo 256, of the bytes written by text, an even number of hex
+// digits.
+std::uint8_t ByteSum(std::string_view text);
+
+// The checksum of a record whose other bytes sum to sum: the two's complement
+// of sum, so that all the record's bytes sum to zero.
+inline std::uint8_t ChecksumFor(std::uint8_t sum) { return static_cast<std::uint8_t>(0x100 - sum); }
+
+// Writes byte as two upper-case hex digits.
+void FormatHexByte(std::uint8_t byte, char* out);
+
+// Longest text FormatHex writes.
+inline constexpr size_t kMaxHexDigits = 8;
+
+// Writes value in upper-case hex with at least minDigits digits (at most 8),
+// leading zeros added. Returns the number of characters written.
+size_t FormatHex(std::uint32_t value, size_t minDigits, char* out);
