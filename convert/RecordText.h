@@ -28,7 +28,7 @@ struct RecordText {
 
   // width characters from position, fewer (or none) where the text runs out.
   std::string_view Field(size_t position, size_t width) const {
-    if (position >= size) return {};
+    if (position >= size) return {text + size, 0};  // empty, but never null
     return {text + position, position + width <= size ? width : size - position};
   }
   // Everything held from position on.
