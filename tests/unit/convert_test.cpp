@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "TestFiles.h"
@@ -152,6 +153,22 @@ TEST(Conversion, AnInputThatCannotBeOpenedCreatesNoOutput) {
   const CString path = dir.File("missing.hex");
   EXPECT_THROW(ConvertMethod1(path), CFileException);
   EXPECT_FALSE(Exists(dir.File("missing_converted.txt")));
+}
+
+TEST(Conversion, AnOutputThatIsTheInputByAnotherNameIsRefusedNotEmptied) {
+  TempDir dir;
+  const CString target = dir.File("_converted.txt");
+  const CString link = dir.File("prog");  // its output name is <dir>/_converted.txt
+  WriteBytes(target, ":0200000001020C\r\n");
+  std::filesystem::create_symlink(Utf8FromUtf16(target), Utf8FromUtf16(link));
+  try {
+    ConvertMethod1(link);
+    ADD_FAILURE() << "converted onto its own input";
+  } catch (const CFileException& error) {
+    EXPECT_EQ(error.GetCause(), CFileException::Cause::sharingViolation);
+    EXPECT_EQ(error.GetFileName(), target);
+  }
+  EXPECT_EQ(ReadBytes(target), ":0200000001020C\r\n");
 }
 
 TEST(Conversion, SmallBuffersGiveTheSameOutput) {
