@@ -3,22 +3,13 @@
 // cancels it, and the upper-case hex that the extended forms write. Pure
 // functions on a few bytes: no allocation, no failure.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-// The value of each byte as a hex digit of either case, or -1.
-inline constexpr std::array<std::int8_t, 256> kHexDigitValue = [] {
-  std::array<std::int8_t, 256> table{};
-  table.fill(-1);
-  for (std::size_t i = 0; i < 10; ++i) table['0' + i] = static_cast<std::int8_t>(i);
-  for (std::size_t i = 0; i < 6; ++i) {
-    table['a' + i] = table['A' + i] = static_cast<std::int8_t>(10 + i);
-  }
-  return table;
-}();
+#include "convert/HexField.h"
 
+// The value of c as a hex digit of either case, or -1.
 inline int HexDigitValue(char c) { return kHexDigitValue[static_cast<unsigned char>(c)]; }
 
 // The position of the first character of text that is not a hex digit, or

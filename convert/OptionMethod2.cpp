@@ -15,8 +15,6 @@ namespace {
 // checksum.
 constexpr size_t kMaxLine = 1 + 2 + kMaxAddressFinal + 2 + kMaxWords * 4 + 2 + 2;
 
-char* Append(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
-
 // Appends the checksum of the record text written so far, from just after its
 // colon (an even number of hex digits).
 char* AppendChecksum(char* colon, char* out) {
