@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "convert/HexField.h"
+
 namespace {
 
 constexpr char kUpperDigits[] = "0123456789ABCDEF";
@@ -28,14 +30,13 @@ void FormatHexByte(std::uint8_t byte, char* out) {
   out[1] = kUpperDigits[byte & 0xF];
 }
 
-size_t FormatHex(std::uint32_t value, size_t minDigits, char* out) {
-  char reversed[kMaxHexDigits];
-  size_t n = 0;
-  do {
-    reversed[n++] = kUpperDigits[value & 0xF];
-    value >>= 4;
-  } while (value != 0);
-  while (n < minDigits && n < kMaxHexDigits) reversed[n++] = '0';
-  std::reverse_copy(reversed, reversed + n, out);
-  return n;
+void FormatHexWord(std::uint16_t value, char* out) {
+  FormatHexByte(static_cast<std::uint8_t>(value >> 8), out);
+  FormatHexByte(static_cast<std::uint8_t>(value & 0xFF), out + 2);
+}
+
+size_t FormatWideWordAddress(std::uint32_t wordAddress, char* out) {
+  if (wordAddress > 0xFFFF) return FormatLongWordAddress(wordAddress, out);
+  FormatHexWord(static_cast<std::uint16_t>(wordAddress), out);
+  return 4;
 }

@@ -30,9 +30,9 @@ inline std::uint8_t ChecksumFor(std::uint8_t sum) { return static_cast<std::uint
 // Writes byte as two upper-case hex digits.
 void FormatHexByte(std::uint8_t byte, char* out);
 
-// Longest text FormatHex writes.
-inline constexpr size_t kMaxHexDigits = 8;
+// Writes value as four upper-case hex digits.
+void FormatHexWord(std::uint16_t value, char* out);
 
-// Writes value in upper-case hex with at least minDigits digits (at most 8),
-// leading zeros added. Returns the number of characters written.
-size_t FormatHex(std::uint32_t value, size_t minDigits, char* out);
+// Writes a word address in upper-case hex, at least four digits (at most
+// kMaxAddressFinal). Returns the number of characters written.
+size_t FormatWideWordAddress(std::uint32_t wordAddress, char* out);

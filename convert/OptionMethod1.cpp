@@ -29,7 +29,7 @@ RecordError ConvertLinesWithOptions1(const ConvertOptions& options, CStdioFile& 
     char* out = oneLineForWrite;
     *out++ = '@';
     const std::string_view address = record.Field(kAddressAt, 4);
-    out += options.extended ? FormatHex(extended.WordAddress(address), 4, out)
+    out += options.extended ? FormatWideWordAddress(extended.WordAddress(address), out)
                             : FormatWordAddress(ParseHexField(address), out);
     const auto words = static_cast<size_t>(WordCount(record.Field(kCountAt, 2)));
     for (size_t i = 0; i < words; ++i) {

@@ -39,8 +39,7 @@ class HighWordWriter {
   void WriteIfChanged(std::uint16_t high, CStdioFile& desFile) {
     if (written_ && high == high_) return;
     char line[] = ":02000004HHHHCC";
-    FormatHexByte(static_cast<std::uint8_t>(high >> 8), line + 9);
-    FormatHexByte(static_cast<std::uint8_t>(high & 0xFF), line + 11);
+    FormatHexWord(high, line + 9);
     AppendChecksum(line, line + 13);
     desFile.WriteString({line, sizeof line - 1});
     desFile.WriteLineEnd();
@@ -78,7 +77,8 @@ RecordError ConvertLinesWithOptions2(const ConvertOptions& options, CStdioFile& 
     if (options.extended && !endOfFile) {
       const std::uint32_t wordAddress = extended.WordAddress(address);
       highWord.WriteIfChanged(static_cast<std::uint16_t>(wordAddress >> 16), desFile);
-      out += FormatHex(wordAddress & 0xFFFF, 4, out);
+      FormatHexWord(static_cast<std::uint16_t>(wordAddress & 0xFFFF), out);
+      out += 4;
     } else {
       out += FormatWordAddress(ParseHexField(address), out);
     }

@@ -404,6 +404,14 @@ WordMap WordsOfRecords(const std::string& text) {
   return words;
 }
 
+// The words srec_cat makes of dir/image.hex as a 16-bit word image.
+WordMap SrecCatWords(const TempDir& dir) {
+  const ShellRun reference = Shell("srec_cat " + Quoted((dir.Path() / "image.hex").string()) +
+                                   " -intel -byte-swap 2 -o - -vmem 16");
+  EXPECT_EQ(reference.status, 0);
+  return WordsOfImage(reference.out);
+}
+
 bool HaveSrecCat() { return Shell("command -v srec_cat >/dev/null 2>&1").status == 0; }
 
 TEST(ToolchainImage, CarriesEveryKindOfAddressRecordAndPassesStrict) {
@@ -424,10 +432,8 @@ TEST(ToolchainImage, ExtendedMethod1AgreesWithSrecCatWordForWord) {
   if (!HaveSrecCat()) GTEST_SKIP() << "srec_cat is not installed (Debian package srecord)";
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(MakeImage(dir));
-  const ShellRun reference = Shell("srec_cat " + Quoted((dir.Path() / "image.hex").string()) +
-                              " -intel -byte-swap 2 -o - -vmem 16");
-  ASSERT_EQ(reference.status, 0);
-  const WordMap expected = WordsOfImage(reference.out);
+  WordMap expected;
+  ASSERT_NO_FATAL_FAILURE(expected = SrecCatWords(dir));
   ASSERT_FALSE(expected.empty());
   ASSERT_GT(expected.rbegin()->first, 0x7FFFFF80u) << "the image reaches the top of the address space";
 
@@ -439,13 +445,12 @@ TEST(ToolchainImage, ExtendedMethod2WithFixedChecksumsAgreesWithSrecCatAndObjcop
   if (!HaveSrecCat()) GTEST_SKIP() << "srec_cat is not installed (Debian package srecord)";
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(MakeImage(dir));
-  const ShellRun reference = Shell("srec_cat " + Quoted((dir.Path() / "image.hex").string()) +
-                              " -intel -byte-swap 2 -o - -vmem 16");
-  ASSERT_EQ(reference.status, 0);
+  WordMap expected;
+  ASSERT_NO_FATAL_FAILURE(expected = SrecCatWords(dir));
 
   ASSERT_EQ(WexalConvert(dir, "-m 2 --extended --fix-checksums image.hex").status, 0);
   const std::string output = (dir.Path() / "image_converted2.txt").string();
-  EXPECT_EQ(WordsOfRecords(ReadBytes(Utf16FromUtf8(output))), WordsOfImage(reference.out));
+  EXPECT_EQ(WordsOfRecords(ReadBytes(Utf16FromUtf8(output))), expected);
   // objcopy checks every checksum as it reads Intel HEX.
   const ShellRun read = Shell(std::string(WEXAL_TEST_OBJCOPY) + " -I ihex -O binary " + Quoted(output) + " " +
                          Quoted((dir.Path() / "image.bin").string()) + " 2>&1");
