@@ -32,10 +32,7 @@ RecordError ConvertLinesWithOptions1(const ConvertOptions& options, CStdioFile& 
     out += options.extended ? FormatWideWordAddress(extended.WordAddress(address), out)
                             : FormatWordAddress(ParseHexField(address), out);
     const auto words = static_cast<size_t>(WordCount(record.Field(kCountAt, 2)));
-    for (size_t i = 0; i < words; ++i) {
-      *out++ = ' ';
-      out += SwapWord(record.Field(kDataAt + 4 * i, 4), out);
-    }
+    out = AppendSwappedWords<true>(record, words, out);
     // The rest of the line (the checksum, an odd last byte) is dropped.
     desFile.WriteString({oneLineForWrite, static_cast<size_t>(out - oneLineForWrite)});
     desFile.WriteLineEnd();

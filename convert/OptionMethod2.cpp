@@ -84,7 +84,7 @@ RecordError ConvertLinesWithOptions2(const ConvertOptions& options, CStdioFile& 
     }
     out = Append(out, type);
     const auto words = static_cast<size_t>(WordCount(record.Field(kCountAt, 2)));
-    for (size_t i = 0; i < words; ++i) out += SwapWord(record.Field(kDataAt + 4 * i, 4), out);
+    out = AppendSwappedWords<false>(record, words, out);
     const size_t restAt = std::min(kDataAt + 4 * words, record.size);
 
     if (options.fixChecksums && HoldsWholeRecord(record)) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "convert/HexField.h"
+#include "convert/RecordLine.h"
 #include "framework/StdioFile.h"
 
 // Positions of the fields in the text after the colon.
@@ -47,3 +49,20 @@ void ReadRecordText(CStdioFile& sourceFile, RecordText& record);
 // the tail still in the file. Throws CFileException.
 void CopyRecordRest(const RecordText& record, size_t position, CStdioFile& sourceFile,
                     CStdioFile& desFile);
+
+// Writes count data words from kDataAt on, each byte-swapped and, when
+// spaced, after a space; where the text runs out, a short word and then empty
+// ones, as the plain methods write them. Returns the end of what it wrote.
+template <bool spaced>
+char* AppendSwappedWords(const RecordText& record, size_t count, char* out) {
+  for (size_t i = 0, at = kDataAt; i < count; ++i, at += 4) {
+    if constexpr (spaced) *out++ = ' ';
+    if (at + 4 <= record.size) {
+      SwapWholeWord(record.text + at, out);
+      out += 4;
+    } else {
+      out += SwapWord(record.Field(at, 4), out);
+    }
+  }
+  return out;
+}
