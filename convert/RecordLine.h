@@ -146,7 +146,7 @@ inline bool WholeLine::CutWholeFields(RecordFields& fields) {
 // Removes all leading colons, then cuts num, address and lastLine from the
 // front of oneLine.
 template <class Line>
-void CutFields(Line& oneLine, RecordFields& fields) {
+inline void CutFields(Line& oneLine, RecordFields& fields) {
   oneLine.SkipColons();
   if (oneLine.CutWholeFields(fields)) return;
   fields.num = oneLine.Take(2, fields.storage);
