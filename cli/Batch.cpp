@@ -32,7 +32,10 @@ void ReportFormatFailure(std::u16string_view file, std::uint64_t line) {
 // "FILE:LINE:COLUMN: what is wrong" for a strict error; the format failure
 // as above otherwise.
 void ReportRecordError(std::u16string_view file, const RecordError& error) {
-  if (error.problem == RecordProblem::formatCheck) return ReportFormatFailure(file, error.line);
+  if (error.problem == RecordProblem::formatCheck) {
+    ReportFormatFailure(file, error.line);
+    return;
+  }
   CString text(file);
   text += u":";
   text += Decimal(error.line);
