@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "framework/FileException.h"
@@ -149,11 +150,16 @@ class CStdioFile {
   bool FillIfEmpty();
   void DiscardRestOfPhysicalLine();
   void WriteLarge(std::string_view text);
-  void Flush();
+  void Flush(bool everything);
 
   OsFile file_;
   Mode mode_ = Mode::read;
-  std::unique_ptr<char[]> buffer_;
+  struct PageAlignedDelete {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kPageSize}); }
+  };
+  static constexpr size_t kPageSize = 4096;
+
+  std::unique_ptr<char[], PageAlignedDelete> buffer_;
   size_t capacity_;
   size_t pos_ = 0;      // reading: first unread byte
   size_t end_ = 0;      // reading: end of the bytes read; writing: end of the buffered output
@@ -164,4 +170,5 @@ class CStdioFile {
   bool atEof_ = false;
   bool inputEnded_ = false;
   std::uint64_t lineNumber_ = 0;
+  std::uint64_t bytesRead_ = 0;  // where in the file the next read starts
 };
