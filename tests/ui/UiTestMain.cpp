@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Checks.h"
+#include "ResourceChecks.h"
 #include "Script.h"
 #include "TestWindows.h"
 #include "framework/FileException.h"
@@ -19,20 +21,6 @@
 #include "ui/WexalDlg.h"
 
 namespace {
-
-std::string Utf8(const std::wstring& text) {
-  return Utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
-}
-
-struct Checks {
-  std::vector<std::string> failures;
-  void Expect(bool ok, const std::string& what) {
-    if (!ok) failures.push_back(what);
-  }
-  void ExpectText(const std::wstring& actual, const std::wstring& expected, const std::string& what) {
-    if (actual != expected) failures.push_back(what + ": \"" + Utf8(actual) + "\", expected \"" + Utf8(expected) + "\"");
-  }
-};
 
 const std::wstring kMainCaption = L"Wexal";
 const std::wstring kAboutCaption = L"关于 Wexal";
@@ -152,6 +140,19 @@ struct Session {
     script.Then("the message box closes", [this] { return FindMessageBox(main) == nullptr && ::IsWindowEnabled(main); });
   }
 
+  // With WEXAL_UI_TEST_SHOTS set to a folder: writes NAME.ready there and
+  // waits until NAME.go appears, so that a script can take a screenshot of
+  // the screen as it is now. Without it: nothing.
+  void Shot(const std::wstring& name) {
+    wchar_t folder[MAX_PATH] = {};
+    if (::GetEnvironmentVariableW(L"WEXAL_UI_TEST_SHOTS", folder, MAX_PATH) == 0) return;
+    const std::wstring base = std::wstring(folder) + L"\\" + name;
+    script.Then("screenshot " + Utf8(name), [base, announced = false]() mutable {
+      if (!announced) announced = WriteBytes(base + L".ready", "");
+      return Exists(base + L".go");
+    });
+  }
+
   void End() {
     script.Then("Exit ends the dialog", [this] {
       PostClick(main, IDCANCEL);
@@ -172,6 +173,7 @@ void CheckBox(Checks& checks, const MessageBoxFacts& box, HWND main, const std::
 
 void MainDialogCase(Checks& checks) {
   Session session;
+  session.Shot(L"main");
   session.script.Then("inspect the main dialog", [&] {
     HWND main = session.main;
     HWND combo = ::GetDlgItem(main, IDC_COMBO_METHOD);
@@ -243,6 +245,7 @@ void AboutBoxCase(Checks& checks) {
     about = FindDialog(kAboutCaption);
     return about != nullptr;
   });
+  session.Shot(L"about");
   session.script.Then("inspect the About box", [&] {
     checks.Expect(::GetWindow(about, GW_OWNER) == session.main, "the About box is owned by the main dialog");
     checks.Expect(!::IsWindowEnabled(session.main), "the main dialog is disabled while the About box is open");
@@ -266,6 +269,8 @@ void NoMethodCase(Checks& checks) {
     ::PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
     return true;
   });
+  session.script.Then("the message appears", [&] { return FindMessageBox(session.main) != nullptr; });
+  session.Shot(L"no-method");
   session.ExpectMessageBox(&box);
   session.script.Then("no file dialog", [&] {
     checks.Expect(FindFileDialog(session.main) == nullptr, "no file dialog is shown");
@@ -280,7 +285,7 @@ void NoMethodCase(Checks& checks) {
 // Picks method, presses Start, types each of typed into the file dialog's
 // name field and confirms it, then expects one message box.
 void RunBatch(Checks& checks, Session& session, const std::wstring& method, const std::vector<std::wstring>& typed,
-              MessageBoxFacts* box, std::function<void()> whileBoxIsOpen = nullptr) {
+              MessageBoxFacts* box, std::function<void()> whileBoxIsOpen = nullptr, const std::wstring& shots = L"") {
   session.script.Then("choose the method and press Start", [&session, method] {
     ::SetWindowTextW(::GetDlgItem(session.main, IDC_COMBO_METHOD), method.c_str());
     PostClick(session.main, IDOK);
@@ -297,6 +302,7 @@ void RunBatch(Checks& checks, Session& session, const std::wstring& method, cons
     checks.Expect(::SendDlgItemMessageW(dialog, 0x470, CB_GETCOUNT, 0, 0) == 1, "the file dialog has one filter entry");
     return true;
   });
+  if (!shots.empty()) session.Shot(shots + L"-file-dialog");
   for (const std::wstring& text : typed) {
     session.script.Then("type a name into the file dialog", [&session, text] {
       HWND dialog = FindFileDialog(session.main);
@@ -305,6 +311,10 @@ void RunBatch(Checks& checks, Session& session, const std::wstring& method, cons
       PostClick(dialog, IDOK);
       return true;
     });
+  }
+  if (!shots.empty()) {
+    session.script.Then("the message appears", [&session] { return FindMessageBox(session.main) != nullptr; });
+    session.Shot(shots + L"-message");
   }
   session.script.Then("a message box appears", [&session, box, whileBoxIsOpen] {
     HWND found = FindMessageBox(session.main);
@@ -327,7 +337,7 @@ void OneFileCase(Checks& checks) {
 
   Session session;
   MessageBoxFacts box;
-  RunBatch(checks, session, L"方法一", {input}, &box);
+  RunBatch(checks, session, L"方法一", {input}, &box, nullptr, L"one-file");
   session.script.Then("check the output and the current directory", [&] {
     checks.Expect(ReadBytes(folder.data + L"\\prog_converted.txt") == kMethod1Output, "prog_converted.txt holds the word image");
     checks.ExpectText(CurrentDirectory(), folder.start, "the current directory after the batch");
@@ -375,7 +385,7 @@ void FileErrorCase(Checks& checks) {
   MessageBoxFacts box;
   std::wstring directoryDuringMessage;
   RunBatch(checks, session, L"方法一", {folder.data, L"\"a.hex\" \"b.hex\" \"c.hex\""}, &box,
-           [&] { directoryDuringMessage = CurrentDirectory(); });
+           [&] { directoryDuringMessage = CurrentDirectory(); }, L"file-error");
   session.script.Then("check what was converted", [&] {
     checks.Expect(ReadBytes(folder.data + L"\\a_converted.txt") == kMethod1Output, "a.hex was converted");
     checks.Expect(!Exists(folder.data + L"\\c_converted.txt"), "c.hex was not converted after the error");
@@ -399,6 +409,7 @@ struct Case {
 };
 
 const Case kCases[] = {
+    {"resources: templates 100 and 102, list data, string, icon, version, languages", ResourceCase},
     {"main dialog: list, focus, placement, system menu, icons, Esc", MainDialogCase},
     {"About box from the system menu", AboutBoxCase},
     {"Start with no method: message, no file dialog", NoMethodCase},
