@@ -226,6 +226,16 @@ void MainDialogCase(Checks& checks) {
     }
     checks.Expect(bitmap.bmWidth == ::GetSystemMetrics(SM_CXICON), "the icon has the system's icon size");
 
+    // F1: there is no help file, so nothing happens and the dialog stays.
+    HELPINFO help{};
+    help.cbSize = sizeof help;
+    help.iContextType = HELPINFO_WINDOW;
+    help.hItemHandle = start;
+    ::SendMessageW(main, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+    checks.Expect(ThreadDialogs().size() == 1 && ::IsWindowVisible(main), "F1 opens nothing and the dialog stays");
+    return true;
+  });
+  session.script.Then("press Esc", [&] {
     // Esc, as the dialog manager sees it.
     ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
     return true;
