@@ -266,8 +266,12 @@ void AboutBoxCase(Checks& checks) {
     return true;
   });
   session.script.Then("OK closes the About box", [&] { return FindDialog(kAboutCaption) == nullptr && ::IsWindowEnabled(session.main); });
-  session.End();
-  session.Run(checks);
+  session.script.Then("choose Close in the system menu", [&] {
+    ::PostMessageW(session.main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return true;
+  });
+  const INT_PTR result = session.Run(checks);
+  checks.Expect(result == IDCANCEL, "Close in the system menu ends the dialog with IDCANCEL");
 }
 
 void NoMethodCase(Checks& checks) {
