@@ -362,16 +362,27 @@ void OneFileCase(Checks& checks) {
   CheckBox(checks, box, session.main, L"转换完成！", BoxIcon::exclamation, "the completion message");
 }
 
-void SeveralFilesCase(Checks& checks) {
-  WorkFolder folder;
+// a.hex, b.hex and c.hex in the data folder.
+void WriteThreeInputs(const WorkFolder& folder, Checks& checks) {
   for (const wchar_t* name : {L"a.hex", L"b.hex", L"c.hex"}) {
     checks.Expect(WriteBytes(folder.data + L"\\" + name, kInput), "write the inputs");
   }
+}
+
+// What to type into the file dialog to select the three: the folder, then the
+// names, quoted.
+std::vector<std::wstring> SelectThree(const WorkFolder& folder) {
+  return {folder.data, L"\"a.hex\" \"b.hex\" \"c.hex\""};
+}
+
+void SeveralFilesCase(Checks& checks) {
+  WorkFolder folder;
+  WriteThreeInputs(folder, checks);
   ::SetCurrentDirectoryW(folder.start.c_str());
 
   Session session;
   MessageBoxFacts box;
-  RunBatch(checks, session, L"方法二", {folder.data, L"\"a.hex\" \"b.hex\" \"c.hex\""}, &box);
+  RunBatch(checks, session, L"方法二", SelectThree(folder), &box);
   session.script.Then("check the outputs and the current directory", [&] {
     for (const wchar_t* name : {L"a", L"b", L"c"}) {
       checks.Expect(ReadBytes(folder.data + L"\\" + name + L"_converted2.txt") == kMethod2Output,
@@ -387,9 +398,7 @@ void SeveralFilesCase(Checks& checks) {
 
 void FileErrorCase(Checks& checks) {
   WorkFolder folder;
-  for (const wchar_t* name : {L"a.hex", L"b.hex", L"c.hex"}) {
-    checks.Expect(WriteBytes(folder.data + L"\\" + name, kInput), "write the inputs");
-  }
+  WriteThreeInputs(folder, checks);
   const std::wstring held = folder.data + L"\\b.hex";
   HANDLE holder = ::CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   checks.Expect(holder != INVALID_HANDLE_VALUE, "hold b.hex open");
@@ -398,7 +407,7 @@ void FileErrorCase(Checks& checks) {
   Session session;
   MessageBoxFacts box;
   std::wstring directoryDuringMessage;
-  RunBatch(checks, session, L"方法一", {folder.data, L"\"a.hex\" \"b.hex\" \"c.hex\""}, &box,
+  RunBatch(checks, session, L"方法一", SelectThree(folder), &box,
            [&] { directoryDuringMessage = CurrentDirectory(); }, L"file-error");
   session.script.Then("check what was converted", [&] {
     checks.Expect(ReadBytes(folder.data + L"\\a_converted.txt") == kMethod1Output, "a.hex was converted");
