@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Checks.h"
+#include "FileDialogChecks.h"
 #include "ResourceChecks.h"
 #include "Script.h"
 #include "TestWindows.h"
@@ -433,6 +434,7 @@ struct Case {
 
 const Case kCases[] = {
     {"resources: templates 100 and 102, list data, string, icon, version, languages", ResourceCase},
+    {"file dialog results read path by path", FileDialogResultCase},
     {"main dialog: list, focus, placement, system menu, icons, Esc", MainDialogCase},
     {"About box from the system menu", AboutBoxCase},
     {"Start with no method: message, no file dialog", NoMethodCase},
