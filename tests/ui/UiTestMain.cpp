@@ -227,11 +227,19 @@ void MainDialogCase(Checks& checks) {
     }
     checks.Expect(bitmap.bmWidth == ::GetSystemMetrics(SM_CXICON), "the icon has the system's icon size");
 
+    ::SendDlgItemMessageW(main, IDC_COMBO_METHOD, CB_SHOWDROPDOWN, TRUE, 0);
+    checks.Expect(::SendDlgItemMessageW(main, IDC_COMBO_METHOD, CB_GETDROPPEDSTATE, 0, 0) != 0, "the list drops down");
+    return true;
+  });
+  session.Shot(L"main-list");
+  session.script.Then("close the list, press F1", [&] {
+    HWND main = session.main;
+    ::SendDlgItemMessageW(main, IDC_COMBO_METHOD, CB_SHOWDROPDOWN, FALSE, 0);
     // F1: there is no help file, so nothing happens and the dialog stays.
     HELPINFO help{};
     help.cbSize = sizeof help;
     help.iContextType = HELPINFO_WINDOW;
-    help.hItemHandle = start;
+    help.hItemHandle = ::GetDlgItem(main, IDOK);
     ::SendMessageW(main, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
     checks.Expect(ThreadDialogs().size() == 1 && ::IsWindowVisible(main), "F1 opens nothing and the dialog stays");
     return true;
