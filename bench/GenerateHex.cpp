@@ -7,14 +7,23 @@
 //   wexal-bench-hex one-line OUT   the same kind of records, each ended by a
 //                                  CR alone, up to 256 MiB in all: one single
 //                                  line for a reader that ends lines at LF
+//   wexal-bench-hex mixed SEED OUT  up to about 1 MB of odd lines for comparing
+//                                  two builds of the converter: records
+//                                  good and bad, short, long and very long
+//                                  lines, lower case, signs, LF, CR LF and lone
+//                                  CR; with SEED % 4 != 0 also blank lines,
+//                                  lines not starting with ':', 0x00 and 0x1A
 //
-// The data come from a fixed seed, so every run writes the same bytes. All
-// records are well formed: valid checksums, upper-case digits.
+// The data come from fixed seeds, so every run writes the same bytes. The
+// records of the first two files are well formed: valid checksums, upper-case
+// digits.
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -117,17 +126,71 @@ void WriteImage(HexWriter& out, KeepGoing keepGoing) {
   out.Record(0x01, 0, nullptr, 0);
 }
 
+// Odd text made of record-like lines; rough adds the bytes that end a
+// conversion early (blank lines, lines without ':', 0x00, 0x1A).
+void WriteMixed(std::FILE* file, std::uint64_t seed, bool rough) {
+  Random random(seed);
+  const auto below = [&random](std::uint64_t n) { return random.Next() % n; };
+  static constexpr std::string_view kHex = "0123456789ABCDEFabcdef";
+  static constexpr std::string_view kOdd = "0123456789ABCDEFabcdefxX+- \t\v\f\r:\xC3\xA9zg";
+  std::vector<char> text;
+  const std::uint64_t lines = 1 + below(600);
+  for (std::uint64_t line = 0; line < lines && text.size() < 1000000; ++line) {
+    const std::uint64_t shape = below(100);
+    if (rough && shape < 3) {
+      // nothing: a blank line
+    } else if (shape < 60) {  // a record, its count not always true to its data
+      if (!rough || below(50) != 0) text.insert(text.end(), 1 + (below(8) == 0), ':');
+      const std::uint64_t chars = 8 + below(2 * 40);
+      for (std::uint64_t i = 0; i < chars; ++i) text.push_back(kHex[below(below(10) == 0 ? kHex.size() : 16)]);
+    } else if (shape < 97) {  // short and odd
+      text.push_back(':');
+      const std::uint64_t chars = below(14);
+      for (std::uint64_t i = 0; i < chars; ++i) text.push_back(kOdd[below(kOdd.size())]);
+    } else {  // long, up to a few buffers, lone CRs in it
+      text.push_back(':');
+      const std::uint64_t chars = below(below(2) == 0 ? 300000 : 3000);
+      for (std::uint64_t i = 0; i < chars; ++i) text.push_back(below(40) == 0 ? '\r' : kHex[below(16)]);
+    }
+    if (rough && below(200) == 0) {  // a 0x00 at the end of the line or before its last byte
+      text.push_back('\0');
+      if (text.size() > 1 && below(3) != 0) std::swap(text[text.size() - 1], text[text.size() - 2]);
+    }
+    if (rough && below(800) == 0) text.push_back('\x1A');
+    const std::uint64_t end = below(10);
+    if (end < 6) {
+      text.push_back('\r');
+      text.push_back('\n');
+    } else if (end < 9) {
+      text.push_back('\n');
+    } else {
+      text.push_back('\r');
+    }
+  }
+  if (below(3) == 0) text.pop_back();  // the last line without its line end
+  if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) std::fputs("write failed\n", stderr);
+}
+
 int Usage() {
-  std::fputs("usage: wexal-bench-hex records|one-line OUT\n", stderr);
+  std::fputs("usage: wexal-bench-hex records|one-line OUT | mixed SEED OUT\n", stderr);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return Usage();
-  const std::string_view kind = argv[1];
-  if (kind != "records" && kind != "one-line") return Usage();
+  const std::string_view kind = argc > 1 ? argv[1] : "";
+  if (kind == "mixed" && argc == 4) {
+    std::FILE* file = std::fopen(argv[3], "wb");
+    if (file == nullptr) {
+      std::perror(argv[3]);
+      return 1;
+    }
+    const std::uint64_t seed = std::strtoull(argv[2], nullptr, 10);
+    WriteMixed(file, seed, seed % 4 != 0);
+    return std::ferror(file) != 0 || std::fclose(file) != 0 ? 1 : 0;
+  }
+  if (argc != 3 || (kind != "records" && kind != "one-line")) return Usage();
 
   std::FILE* file = std::fopen(argv[2], "wb");
   if (file == nullptr) {
