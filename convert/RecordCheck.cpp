@@ -51,7 +51,7 @@ RecordError CheckRecord(const RecordText& record) {
 
 RecordError TakeRecord(CStdioFile& sourceFile, bool strict, RecordText& record) {
   const std::uint64_t line = sourceFile.LineNumber();
-  if (!PassesFormatCheck(sourceFile)) {
+  if (!PassesFormatCheck(sourceFile.LineText())) {
     if (!strict) return {RecordProblem::formatCheck, line, 0, 0};
     const bool empty = sourceFile.LineText().empty();
     return {empty ? RecordProblem::emptyLine : RecordProblem::noColon, line, 1, 0};
