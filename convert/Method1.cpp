@@ -32,19 +32,5 @@ bool ConvertRecord(Line& oneLine, CStdioFile& desFile) {
 }  // namespace
 
 ConvertResult ConvertLinesMethod1(CStdioFile& sourceFile, CStdioFile& desFile) {
-  while (sourceFile.ReadLine()) {
-    if (!PassesFormatCheck(sourceFile)) return {sourceFile.LineNumber()};
-    std::string_view text;
-    bool goesOn;
-    if (sourceFile.WholeLineText(text)) {
-      WholeLine oneLine(text);
-      goesOn = ConvertRecord(oneLine, desFile);
-      sourceFile.Consume(text.size());
-    } else {
-      PiecewiseLine oneLine(sourceFile);
-      goesOn = ConvertRecord(oneLine, desFile);
-    }
-    if (!goesOn) break;
-  }
-  return {};
+  return ForEachRecord(sourceFile, [&desFile](auto& oneLine) { return ConvertRecord(oneLine, desFile); });
 }

@@ -26,31 +26,13 @@ void WriteHead(Line& oneLine, CStdioFile& desFile) {
   oneLineForWrite.Write(out);
 }
 
-void CopyRestOfLine(PiecewiseLine& oneLine, CStdioFile& desFile) {
-  CStdioFile& sourceFile = oneLine.File();
-  for (std::string_view rest; !(rest = sourceFile.LineText()).empty();) {
-    desFile.WriteString(rest);
-    sourceFile.Consume(rest.size());
-  }
-}
-
 }  // namespace
 
 ConvertResult ConvertLinesMethod2(CStdioFile& sourceFile, CStdioFile& desFile) {
-  while (sourceFile.ReadLine()) {
-    if (!PassesFormatCheck(sourceFile)) return {sourceFile.LineNumber()};
-    std::string_view text;
-    if (sourceFile.WholeLineText(text)) {
-      WholeLine oneLine(text);
-      WriteHead(oneLine, desFile);
-      desFile.WriteString(oneLine.Rest());
-      sourceFile.Consume(text.size());
-    } else {
-      PiecewiseLine oneLine(sourceFile);
-      WriteHead(oneLine, desFile);
-      CopyRestOfLine(oneLine, desFile);
-    }
+  return ForEachRecord(sourceFile, [&desFile](auto& oneLine) {
+    WriteHead(oneLine, desFile);
+    oneLine.CopyRest(desFile);  // the checksum, preceded by an odd last byte
     desFile.WriteLineEnd();
-  }
-  return {};
+    return true;
+  });
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "convert/Convert.h"
 #include "convert/HexField.h"
 #include "framework/StdioFile.h"
 
@@ -21,11 +22,8 @@ inline constexpr std::u16string_view kFormatMessage = u"请选择正确格式的
 // Most data words a record can announce: a count field parses to at most 0xFF.
 inline constexpr int kMaxWords = 0xFF / 2;
 
-// True when the current line's first character is ':'. An empty line fails.
-inline bool PassesFormatCheck(CStdioFile& sourceFile) {
-  const std::string_view oneLine = sourceFile.LineText();
-  return !oneLine.empty() && oneLine.front() == ':';
-}
+// The format check: a record line's first character is ':'. An empty line fails.
+inline bool PassesFormatCheck(std::string_view oneLine) { return !oneLine.empty() && oneLine.front() == ':'; }
 
 // The fields at the front of a line, each shorter than its width only when
 // the line runs out.
@@ -59,8 +57,10 @@ class WholeLine {
  public:
   explicit WholeLine(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
 
+  // Removes the leading colons; the line starts with one.
   void SkipColons() {
-    while (p_ != end_ && *p_ == ':') ++p_;
+    do ++p_;
+    while (p_ != end_ && *p_ == ':');
   }
 
   // Cuts the three fields when the line holds all eight characters of them.
@@ -99,7 +99,8 @@ class WholeLine {
     return out;
   }
 
-  std::string_view Rest() const { return {p_, static_cast<size_t>(end_ - p_)}; }
+  // Writes what is left of the line.
+  void CopyRest(CStdioFile& desFile) const { desFile.WriteString({p_, static_cast<size_t>(end_ - p_)}); }
 
  private:
   const char* p_;
@@ -111,6 +112,7 @@ class PiecewiseLine {
  public:
   explicit PiecewiseLine(CStdioFile& sourceFile) : sourceFile_(sourceFile) {}
 
+  // Removes the leading colons; the line starts with one.
   void SkipColons() { sourceFile_.SkipLeading(':'); }
 
   bool CutWholeFields(RecordFields&) { return false; }
@@ -128,7 +130,13 @@ class PiecewiseLine {
     return out;
   }
 
-  CStdioFile& File() { return sourceFile_; }
+  // Writes what is left of the line, piece by piece.
+  void CopyRest(CStdioFile& desFile) {
+    for (std::string_view rest; !(rest = sourceFile_.LineText()).empty();) {
+      desFile.WriteString(rest);
+      sourceFile_.Consume(rest.size());
+    }
+  }
 
  private:
   CStdioFile& sourceFile_;
@@ -188,4 +196,33 @@ class OutputLine {
 inline char* Append(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
   return out + text.size();
+}
+
+// Reads sourceFile line by line and hands each line that passes the format
+// check to convertRecord(oneLine), a WholeLine or a PiecewiseLine, until the
+// input ends or convertRecord returns false. Returns the number of the line
+// that failed the format check, if one did.
+template <class ConvertRecord>
+ConvertResult ForEachRecord(CStdioFile& sourceFile, ConvertRecord&& convertRecord) {
+  for (;;) {
+    std::string_view text;
+    bool goesOn;
+    if (sourceFile.ReadWholeLine(text)) {
+      if (!PassesFormatCheck(text)) return {sourceFile.LineNumber()};
+      WholeLine oneLine(text);
+      goesOn = convertRecord(oneLine);
+    } else {
+      if (!sourceFile.ReadLine()) return {};
+      if (!PassesFormatCheck(sourceFile.LineText())) return {sourceFile.LineNumber()};
+      if (sourceFile.WholeLineText(text)) {
+        WholeLine oneLine(text);
+        goesOn = convertRecord(oneLine);
+        sourceFile.Consume(text.size());
+      } else {
+        PiecewiseLine oneLine(sourceFile);
+        goesOn = convertRecord(oneLine);
+      }
+    }
+    if (!goesOn) return {};
+  }
 }

@@ -110,9 +110,12 @@ OsFile OsFile::CreateToWrite(const CString& path) {
   const int fd = OpenRetrying(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) ThrowOpenError(path, errno);
   LockExclusive(fd, path);
-  if (ftruncate(fd, 0) != 0) {
+  // A file that is already empty (a new one) is not truncated: on ext4 that
+  // would make its close wait for the written data to reach the disk.
+  struct stat info {};
+  const bool empty = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+  if (!empty && ftruncate(fd, 0) != 0) {
     const int error = errno;
-    struct stat info {};
     const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     if (regular) {
       ::close(fd);

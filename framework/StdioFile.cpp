@@ -1,76 +1,26 @@
 #include "framework/StdioFile.h"
 
+#include "framework/LineScan.h"
+
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
-namespace {
 
-// Bytes that may end a line's text: LF, CR, 0x00 and 0x1A.
-constexpr std::array<bool, 256> kSpecial = [] {
-  std::array<bool, 256> table{};
-  table['\n'] = table['\r'] = table['\0'] = table[0x1A] = true;
-  return table;
-}();
-
-#if defined(__SSE2__)
-
-// The first special byte in [p, end), or end. All four are below 0x20:
-// sixteen bytes at a time, only those below 0x20 are looked at one by one.
-const char* FindSpecial(const char* p, const char* end) {
-  const __m128i below = _mm_set1_epi8(0x1F);
-  for (; end - p >= 16; p += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, below), bytes);  // byte <= 0x1F
-    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(low)); mask != 0; mask &= mask - 1) {
-      const char* const candidate = p + std::countr_zero(mask);
-      if (kSpecial[static_cast<unsigned char>(*candidate)]) return candidate;
-    }
-  }
-  while (p != end && !kSpecial[static_cast<unsigned char>(*p)]) ++p;
-  return p;
-}
-
-#else
-
-// The first special byte in [p, end), or end. All four are below 0x20, so
-// eight bytes at a time are let through when none of them is below 0x20.
-const char* FindSpecial(const char* p, const char* end) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  for (;;) {
-    while (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      if (((word - 0x20 * kOnes) & ~word & kHighBits) != 0) break;  // some byte is below 0x20
-      p += 8;
-    }
-    for (const char* const stop = end - p > 8 ? p + 8 : end; p != stop; ++p) {
-      if (kSpecial[static_cast<unsigned char>(*p)]) return p;
-    }
-    if (p == end) return end;
-  }
-}
-
-#endif
-
-}  // namespace
-
+// The buffer is page-aligned, and reads and writes keep file pages and buffer
+// pages in step: the system copies whole aligned pages much faster.
 CStdioFile::CStdioFile(size_t bufferSize)
-    : buffer_(new char[std::max(bufferSize, kMinBufferSize)]),
+    : buffer_(static_cast<char*>(
+          ::operator new[](std::max(bufferSize, kMinBufferSize), std::align_val_t{kPageSize}))),
       capacity_(std::max(bufferSize, kMinBufferSize)) {}
 
 CStdioFile::~CStdioFile() {
   if (mode_ == Mode::write && file_.IsOpen()) {
     try {
-      Flush();
+      Flush(true);
     } catch (const CFileException&) {
       // Leaving anyway: the error that brought us here is the one to report.
     }
@@ -87,11 +37,11 @@ void CStdioFile::Attach(OsFile file, Mode mode) {
   pos_ = end_ = textEnd_ = 0;
   stop_ = Stop::more;
   inLine_ = atEof_ = inputEnded_ = false;
-  lineNumber_ = 0;
+  lineNumber_ = bytesRead_ = 0;
 }
 
 void CStdioFile::Close() {
-  if (mode_ == Mode::write) Flush();
+  if (mode_ == Mode::write) Flush(true);
   file_.Close();
 }
 
@@ -132,16 +82,21 @@ void CStdioFile::Scan() {
   }
 }
 
-// Reads more input behind the unread bytes, which move to the front.
+// Reads more input behind the unread bytes, which move to the front of the
+// buffer, or just behind it where that puts the new bytes at their offset
+// within a file page.
 void CStdioFile::Refill() {
   const size_t unread = end_ - pos_;
-  std::memmove(buffer_.get(), buffer_.get() + pos_, unread);
-  textEnd_ -= pos_;
-  pos_ = 0;
-  end_ = unread;
+  size_t front = static_cast<size_t>((bytesRead_ - unread) % kPageSize);
+  if (front + unread >= capacity_) front = 0;
+  std::memmove(buffer_.get() + front, buffer_.get() + pos_, unread);
+  textEnd_ = textEnd_ - pos_ + front;
+  pos_ = front;
+  end_ = front + unread;
   const size_t got = file_.Read(buffer_.get() + end_, capacity_ - end_);
   if (got == 0) atEof_ = true;
   end_ += got;
+  bytesRead_ += got;
 }
 
 // Makes sure an unread byte is in the buffer; false at the end of the file.
@@ -243,23 +198,31 @@ std::uint64_t CStdioFile::SkipLeading(char c) {
 
 // --- Writing ---------------------------------------------------------------
 
-void CStdioFile::Flush() {
-  const size_t n = std::exchange(end_, 0);  // never written twice, even after a failure
+// Writes the buffered output: all of it, or else only whole pages, the rest
+// moving to the front of the buffer, so that every write but the last is of
+// whole pages at page offsets of the file.
+void CStdioFile::Flush(bool everything) {
+  size_t n = end_;
+  if (!everything && capacity_ >= 2 * kPageSize) n -= n % kPageSize;
+  const size_t rest = end_ - n;
+  end_ = 0;  // never written twice, even after a failure
   if (n > 0) file_.Write(buffer_.get(), n);
+  std::memmove(buffer_.get(), buffer_.get() + n, rest);
+  end_ = rest;
 }
 
 char* CStdioFile::ReserveAfterFlush(size_t n) {
-  if (n > capacity_) return nullptr;
-  Flush();
-  return buffer_.get();
+  Flush(false);
+  return capacity_ - end_ >= n ? buffer_.get() + end_ : nullptr;
 }
 
 void CStdioFile::WriteLarge(std::string_view text) {
-  Flush();
-  if (text.size() >= capacity_) {
+  Flush(false);
+  if (text.size() > capacity_ - end_) {
+    Flush(true);
     file_.Write(text.data(), text.size());
   } else {
-    std::memcpy(buffer_.get(), text.data(), text.size());
-    end_ = text.size();
+    std::memcpy(buffer_.get() + end_, text.data(), text.size());
+    end_ += text.size();
   }
 }

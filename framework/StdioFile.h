@@ -16,9 +16,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "framework/FileException.h"
+#include "framework/LineScan.h"
 #include "framework/OsFile.h"
 #include "framework/String.h"
 
@@ -67,6 +69,35 @@ class CStdioFile {
       }
     }
     return ReadLineSlowly();
+  }
+
+  // The common case of reading, in one step: when the next line, its text
+  // and its line end (LF or CR LF), is all in the buffer and holds no CR,
+  // 0x00 or 0x1A, consumes it, sets text to its text and returns true.
+  // Otherwise returns false having changed nothing; ReadLine then reads it.
+  bool ReadWholeLine(std::string_view& text) {
+    if (inputEnded_) return false;
+    size_t start = pos_;
+    if (inLine_) {  // only once the current line's text is all consumed and its end is known
+      if (pos_ != textEnd_ || stop_ != Stop::lineEnd) return false;
+      start = textEnd_ + stopLength_;
+    }
+    const char* const line = buffer_.get() + start;
+    const char* const end = buffer_.get() + end_;
+    const char* const stop = FindSpecial(line, end);
+    size_t lineEndLength = 1;
+    if (stop == end) return false;
+    if (*stop == '\r') {
+      if (end - stop < 2 || stop[1] != '\n') return false;
+      lineEndLength = 2;
+    } else if (*stop != '\n') {
+      return false;
+    }
+    text = {line, static_cast<size_t>(stop - line)};
+    pos_ = textEnd_ = start + text.size() + lineEndLength;
+    inLine_ = false;
+    ++lineNumber_;
+    return true;
   }
 
   // 1-based number of the current line.
@@ -149,11 +180,16 @@ class CStdioFile {
   bool FillIfEmpty();
   void DiscardRestOfPhysicalLine();
   void WriteLarge(std::string_view text);
-  void Flush();
+  void Flush(bool everything);
 
   OsFile file_;
   Mode mode_ = Mode::read;
-  std::unique_ptr<char[]> buffer_;
+  struct PageAlignedDelete {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kPageSize}); }
+  };
+  static constexpr size_t kPageSize = 4096;
+
+  std::unique_ptr<char[], PageAlignedDelete> buffer_;
   size_t capacity_;
   size_t pos_ = 0;      // reading: first unread byte
   size_t end_ = 0;      // reading: end of the bytes read; writing: end of the buffered output
@@ -164,4 +200,5 @@ class CStdioFile {
   bool atEof_ = false;
   bool inputEnded_ = false;
   std::uint64_t lineNumber_ = 0;
+  std::uint64_t bytesRead_ = 0;  // where in the file the next read starts
 };

@@ -81,6 +81,43 @@ TEST(TextFileReading, LongLinesComeInPiecesOfTheBuffer) {
   EXPECT_EQ(file.LineText(), "next");
 }
 
+// Lines of every length up to a few pages, with lone CRs, CR LF pairs and LFs
+// falling at every offset of a buffer and of a page.
+std::string VariedText() {
+  std::string text;
+  for (size_t length = 0; text.size() < 100000; length = (length * 7 + 13) % 9000) {
+    text += std::string(length, 'x');
+    text += length % 3 == 0 ? "\r" : "";
+    text += length % 2 == 0 ? "\r\n" : "\n";
+  }
+  return text;
+}
+
+TEST(TextFileReading, PageSizedBuffersGiveTheSameLines) {
+  TempDir dir;
+  const CString path = dir.File("varied.hex");
+  WriteBytes(path, VariedText());
+  const std::vector<std::string> expected = ReadAllLines(path, CStdioFile::kDefaultBufferSize);
+  for (const size_t size : {size_t{4095}, size_t{4096}, size_t{8192}, size_t{12345}}) {
+    EXPECT_EQ(ReadAllLines(path, size), expected) << "buffer " << size;
+  }
+}
+
+TEST(TextFileWriting, PageSizedBuffersWriteEveryByteOnce) {
+  TempDir dir;
+  const CString path = dir.File("out.txt");
+  const std::string text = VariedText();
+  for (const size_t size : {size_t{8192}, size_t{12345}, size_t{65536}}) {
+    CStdioFile file(size);
+    file.Open(path, CStdioFile::Mode::write);
+    for (size_t at = 0, chunk = 1; at < text.size(); at += chunk, chunk = chunk * 3 % 20011 + 1) {
+      file.WriteString(std::string_view(text).substr(at, chunk));
+    }
+    file.Close();
+    EXPECT_EQ(ReadBytes(path), text) << "buffer " << size;
+  }
+}
+
 TEST(TextFileWriting, BytesAsTheyAreAndCrLfLineEnds) {
   TempDir dir;
   const CString path = dir.File("out.txt");
