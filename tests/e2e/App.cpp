@@ -90,4 +90,16 @@ bool App::IsIdle() {
          IsWindow(dialog_);
 }
 
+std::string App::WhatIsOpen() {
+  if (!process_.IsRunning()) return "the program has ended";
+  HWND other = OtherDialog(process_.Id(), dialog_);
+  if (other == nullptr) return IsWindowEnabled(dialog_) ? "nothing" : "the dialog is disabled";
+  std::wstring texts = TextOf(other);
+  for (HWND child : ChildWindows(other)) {
+    const std::wstring text = TextOf(child);
+    if (!text.empty() && ClassOf(child) == L"Static") texts += L" | " + text;
+  }
+  return "a dialog: " + Printable(texts);
+}
+
 }  // namespace e2e

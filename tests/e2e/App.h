@@ -51,6 +51,8 @@ class App {
   // After everything the program was doing has settled: no message box or
   // other dialog is open and the main dialog takes input again.
   bool IsIdle();
+  // What is in the way when the program is not idle, for reports.
+  std::string WhatIsOpen();
 
  private:
   WexalProcess process_;

@@ -138,14 +138,22 @@ E2E_CASE("Batch", "FormatFailureMidBatch") {
   }
 }
 
-// A typed name that does not exist: the dialog accepts it and appends .txt,
-// the conversion cannot open it and the batch ends with that file error.
-E2E_CASE("Batch", "MissingTypedName") {
-  ScratchFolder folder(t.setting.workDir, L"missing");
+// A typed name without extension gets ".txt" when that file exists. A
+// name that does not exist is accepted and passed on, and the conversion's
+// file error ends the batch. Windows passes it on with ".txt" appended;
+// Wine's dialog takes the extension off again when the file is missing.
+E2E_CASE("Batch", "TypedNamesWithoutExtension") {
+  ScratchFolder folder(t.setting.workDir, L"typed");
+  WriteBytes(folder / L"exists.txt", kSamples[0].input);
   App app(folder.Path());
   app.PickMethod(kMethod1);
+  app.RunBatch(folder.Path(), {L"exists"});
+  ExpectMessage(t, app, kDone, BoxIcon::warning);
+  ExpectFile(t, folder / L"exists_converted.txt", kSamples[0].method1);
+
   app.RunBatch(folder.Path(), {L"nosuch"});
-  ExpectMessage(t, app, folder / L"nosuch.txt" + L" was not found.", BoxIcon::stop);
+  const std::wstring passedOn = folder / (RunningUnderWine() ? L"nosuch" : L"nosuch.txt");
+  ExpectMessage(t, app, passedOn + L" was not found.", BoxIcon::stop);
   ExpectNoFile(t, folder / L"nosuch_converted.txt");
   ExpectNoFile(t, folder / L"nosuch.txt");
   ExpectIdle(t, app);
@@ -169,6 +177,7 @@ E2E_CASE("Batch", "CurrentDirectoryRestored") {
     Dismiss(done);
     Synchronise(app.Dialog());
     const std::wstring after = app.Process().CurrentDirectory();
+    if (batch == 1) t.Note("current directory during the batch: " + Printable(during));
     t.Check(after == before, "batch " + std::to_string(batch) + ": current directory " +
                                  Printable(after) + " (during the batch " + Printable(during) +
                                  "), want " + Printable(before));

@@ -8,6 +8,7 @@
 
 #include "App.h"
 #include "DialogTemplate.h"
+#include "DialogUnits.h"
 #include "Files.h"
 #include "Harness.h"
 #include "Ui.h"
@@ -161,13 +162,6 @@ E2E_CASE("Dialog", "Resources") {
   }
 }
 
-// The pixel rectangle the dialog's own units give for a table row.
-RECT Mapped(HWND dialog, int x, int y, int cx, int cy) {
-  RECT rect{x, y, x + cx, y + cy};
-  if (!MapDialogRect(dialog, &rect)) throw CaseAborted{"MapDialogRect fails on the live dialog"};
-  return rect;
-}
-
 bool Near(long a, long b) { return std::labs(a - b) <= 1; }
 
 void CheckCentred(CaseContext& t, HWND window, const RECT& over, const std::string& what) {
@@ -193,9 +187,10 @@ E2E_CASE("Dialog", "MainWindow") {
   const auto children = ChildWindows(dialog);
   t.Require(children.size() == std::size(kMainControls),
             std::to_string(children.size()) + " controls in the dialog");
+  const DialogUnits units(t.setting.wexalExe, 102);
   RECT client{};
   GetClientRect(dialog, &client);
-  const RECT whole = Mapped(dialog, 0, 0, 217, 116);
+  const RECT whole = units.Map(0, 0, 217, 116);
   t.Check(client.right == whole.right && client.bottom == whole.bottom,
           "client area " + Describe(client) + ", 217 x 116 units give " + Describe(whole));
   for (size_t i = 0; i < children.size(); ++i) {
@@ -206,7 +201,7 @@ E2E_CASE("Dialog", "MainWindow") {
                                               std::to_string(ControlId(control)));
     t.Check(ClassOf(control) == row.windowClass, where + " class " + Printable(ClassOf(control)));
     t.Check(TextOf(control) == row.text, where + " text " + Printable(TextOf(control)));
-    const RECT want = Mapped(dialog, row.x, row.y, row.cx, row.cy);
+    const RECT want = units.Map(row.x, row.y, row.cx, row.cy);
     const RECT seen = RectInParent(control);
     const bool combo = row.id == kComboMethod;  // its window is the edit part; the list drops down
     t.Check(Near(seen.left, want.left) && Near(seen.top, want.top) &&
@@ -270,9 +265,10 @@ E2E_CASE("Dialog", "AboutBox") {
   const auto children = ChildWindows(about);
   t.Require(children.size() == std::size(kAboutControls),
             std::to_string(children.size()) + " controls in the About box");
+  const DialogUnits units(t.setting.wexalExe, 100);
   RECT client{};
   GetClientRect(about, &client);
-  const RECT whole = Mapped(about, 0, 0, 235, 55);
+  const RECT whole = units.Map(0, 0, 235, 55);
   t.Check(client.right == whole.right && client.bottom == whole.bottom,
           "About client area " + Describe(client) + ", 235 x 55 units give " + Describe(whole));
   for (size_t i = 0; i < children.size(); ++i) {
@@ -283,7 +279,7 @@ E2E_CASE("Dialog", "AboutBox") {
     if (row.text != nullptr) {
       t.Check(TextOf(control) == row.text, where + " text " + Printable(TextOf(control)));
     }
-    const RECT want = Mapped(about, row.x, row.y, row.cx, row.cy);
+    const RECT want = units.Map(row.x, row.y, row.cx, row.cy);
     const RECT seen = RectInParent(control);
     const bool icon = (row.style & SS_TYPEMASK) == SS_ICON && row.windowClass == std::wstring(L"Static");
     // An icon static takes the size of its icon.

@@ -33,7 +33,7 @@ inline void ExpectMessage(CaseContext& t, App& app, const std::wstring& text, Bo
 // Nothing else is shown and the dialog is open for the next batch.
 inline void ExpectIdle(CaseContext& t, App& app) {
   t.Check(app.Process().IsRunning() && app.IsIdle(),
-          "after the batch the dialog is not open and alone");
+          "after the batch the dialog is not open and alone: " + app.WhatIsOpen());
 }
 
 inline const std::wstring kDone = L"转换完成！";

@@ -42,9 +42,13 @@ struct CaseContext {
   void Check(bool ok, const std::string& what);
   // Records a failure and stops the case when ok is false.
   void Require(bool ok, const std::string& what);
+  // Prints an observation that is not a check (a figure, what Wine did).
+  void Note(const std::string& what) const;
 };
 
 const Setting& CurrentSetting();
+Setting& MutableSetting();
+const std::vector<CaseEntry>& AllCases();
 
 // Narrow text for reports: UTF-8, with control characters escaped.
 std::string Printable(const std::wstring& text);

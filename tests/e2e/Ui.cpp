@@ -122,8 +122,11 @@ void PostClick(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
 void FocusControl(HWND dialog, HWND control) {
   SetForegroundWindow(dialog);
-  PostMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
-  Synchronise(dialog);
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE,
+                           SMTO_ABORTIFHUNG, kWaitMs, &result)) {
+    throw CaseAborted{"the dialog did not take WM_NEXTDLGCTL"};
+  }
 }
 
 HWND FocusedWindow(HWND window) {
@@ -171,6 +174,11 @@ RECT RectInParent(HWND control) {
   GetWindowRect(control, &rect);
   MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
   return rect;
+}
+
+bool RunningUnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 std::string Describe(const RECT& rect) {

@@ -60,4 +60,7 @@ RECT RectInParent(HWND control);
 
 std::string Describe(const RECT& rect);
 
+// Whether this process runs under Wine rather than Windows.
+bool RunningUnderWine();
+
 }  // namespace e2e

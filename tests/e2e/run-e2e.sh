@@ -51,7 +51,7 @@ mkdir -p "$work"
 # Xvfb picks a free display itself and writes its number once it is ready.
 fifo="$work/display.fifo"
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 3200x1200x24 -nolisten tcp 3>"$fifo" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=
 read -r -t 20 display <"$fifo" || true
