@@ -275,6 +275,7 @@ E2E_CASE("Dialog", "AboutBox") {
     const ControlRow& row = kAboutControls[i];
     HWND control = children[i];
     const std::string where = "About control " + std::to_string(i + 1);
+    t.Check(IsWindowEnabled(control), where + " is disabled");
     t.Check(ClassOf(control) == row.windowClass, where + " class " + Printable(ClassOf(control)));
     if (row.text != nullptr) {
       t.Check(TextOf(control) == row.text, where + " text " + Printable(TextOf(control)));

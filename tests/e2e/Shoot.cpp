@@ -92,7 +92,10 @@ int Shoot(const std::wstring& exe, const std::wstring& out) {
                              "About box");
   Settle(about);
   Settle(dialog);
-  SaveScreen(area, out + L"\\about.bmp");
+  const RECT aboutArea = Around(about, 6);
+  RECT both{};
+  UnionRect(&both, &area, &aboutArea);
+  SaveScreen(both, out + L"\\about.bmp");
   PostClick(ChildById(about, IDOK));
   WaitUntilGone(about, "About box");
   PostClick(ChildById(dialog, IDCANCEL));
