@@ -245,6 +245,11 @@ E2E_CASE("Dialog", "MainWindow") {
   CheckCentred(t, dialog, workArea, "main dialog");
 }
 
+HWND OpenAboutSeen(App& app, const std::string& how) {
+  return WaitForDialog(app.Process().Id(), [](HWND w) { return TextOf(w) == L"关于 Wexal"; },
+                       "About box after " + how + " in the system menu");
+}
+
 HWND OpenAbout(App& app) {
   PostMessageW(app.Dialog(), WM_SYSCOMMAND, 0x10, 0);
   return WaitForDialog(app.Process().Id(), [](HWND w) { return TextOf(w) == L"关于 Wexal"; },
@@ -302,6 +307,29 @@ E2E_CASE("Dialog", "AboutBox") {
   PressKey(VK_ESCAPE);
   WaitUntilGone(about, "About box (Esc)");
   t.Check(app.IsIdle() && app.Process().IsRunning(), "Esc in the About box did more than close it");
+}
+
+// The system menu cannot be read from another process; it is used from the
+// keyboard instead: opened as Alt+Space opens it, its last entry opens the
+// About box. (Wine's menu does not act on the mnemonic A there.)
+E2E_CASE("Dialog", "SystemMenuOpensAbout") {
+  ScratchFolder folder(t.setting.workDir, L"system-menu");
+  App app(folder.Path());
+  for (int round = 1; round <= 2; ++round) {
+    SetForegroundWindow(app.Dialog());
+    PostMessageW(app.Dialog(), WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE);
+    t.Require(PollUntil([&] {
+                HWND menu = FindWindowW(L"#32768", nullptr);
+                return menu != nullptr && IsWindowVisible(menu);
+              }),
+              "Alt+Space shows no system menu");
+    PressKey(VK_END);
+    PressKey(VK_RETURN);
+    HWND about = OpenAboutSeen(app, "End, Enter");
+    PostClick(ChildById(about, IDOK));
+    WaitUntilGone(about, "About box");
+    t.Check(app.IsIdle(), "main dialog not back after the About box");
+  }
 }
 
 // Every way to end the dialog ends the program.

@@ -149,6 +149,7 @@ void PressKey(WORD virtualKey) {
   for (INPUT& input : inputs) {
     input.type = INPUT_KEYBOARD;
     input.ki.wVk = virtualKey;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
   }
   inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
   Send(inputs);
