@@ -91,6 +91,28 @@ E2E_CASE("Batch", "CancelShowsNothing") {
   t.Check(TextOf(app.Dialog()) == L"Wexal" && app.Process().IsRunning(), "dialog gone after cancel");
 }
 
+// One filter entry "*.txt", the read-only box shown, and the folder the
+// program was started in.
+E2E_CASE("Batch", "FileDialogAsConfigured") {
+  ScratchFolder folder(t.setting.workDir, L"file-dialog");
+  App app(folder.Path());
+  app.PickMethod(kMethod1);
+  app.ClickStart();
+  HWND fileDialog = app.WaitForFileDialog();
+  t.Check(GetWindow(fileDialog, GW_OWNER) == app.Dialog(), "file dialog not owned by the main dialog");
+  t.Check(!IsWindowEnabled(app.Dialog()), "main dialog not blocked by the file dialog");
+  HWND filter = ChildById(fileDialog, kFilterCombo);
+  t.Require(filter != nullptr, "file dialog has no filter box");
+  DWORD_PTR count = 0;
+  SendMessageTimeoutW(filter, CB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &count);
+  t.Check(count == 1 && TextOf(filter) == L"*.txt",
+          std::to_string(count) + " filter entries, shown " + Printable(TextOf(filter)));
+  HWND readOnly = ChildById(fileDialog, kReadOnlyCheck);
+  t.Check(readOnly != nullptr && IsWindowVisible(readOnly), "read-only box is not shown");
+  app.CancelFileDialog(fileDialog);
+  t.Check(app.IsIdle(), "something followed the cancelled dialog: " + app.WhatIsOpen());
+}
+
 E2E_CASE("Batch", "EnterInMethodFieldStarts") {
   ScratchFolder folder(t.setting.workDir, L"enter");
   WriteBytes(folder / L"in.hex", kSamples[0].input);
@@ -136,6 +158,28 @@ E2E_CASE("Batch", "FormatFailureMidBatch") {
     ExpectFile(t, out(L"c"), ExpectedFor(kSamples[1], method));
     ExpectIdle(t, app);
   }
+}
+
+// Outputs are named by dropping the last four characters, so prog.hex and
+// prog.txt write the same file (the later wins), and an output selected with
+// its input is rewritten first and then fails the format check as input.
+E2E_CASE("Batch", "SelectionsSharingAnOutput") {
+  ScratchFolder folder(t.setting.workDir, L"shared-output");
+  WriteBytes(folder / L"prog.hex", kSamples[0].input);
+  WriteBytes(folder / L"prog.txt", kSamples[1].input);
+  App app(folder.Path());
+  app.PickMethod(kMethod1);
+  app.RunBatch(folder.Path(), {L"prog.hex", L"prog.txt"});
+  ExpectMessage(t, app, kDone, BoxIcon::warning);
+  ExpectFile(t, folder / L"prog_converted.txt", kSamples[1].method1);
+
+  WriteBytes(folder / L"prog_converted.txt", "stale\r\n");
+  app.RunBatch(folder.Path(), {L"prog.hex", L"prog_converted.txt"});
+  ExpectMessage(t, app, kBadFormatText, BoxIcon::warning);
+  ExpectMessage(t, app, kDone, BoxIcon::warning);
+  ExpectFile(t, folder / L"prog_converted.txt", kSamples[0].method1);
+  ExpectFile(t, folder / L"prog_converted_converted.txt", "");
+  ExpectIdle(t, app);
 }
 
 // A typed name without extension gets ".txt" when that file exists. A

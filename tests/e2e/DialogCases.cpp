@@ -307,6 +307,11 @@ E2E_CASE("Dialog", "AboutBox") {
   PressKey(VK_ESCAPE);
   WaitUntilGone(about, "About box (Esc)");
   t.Check(app.IsIdle() && app.Process().IsRunning(), "Esc in the About box did more than close it");
+
+  about = OpenAbout(app);
+  PostMessageW(about, WM_SYSCOMMAND, SC_CLOSE, 0);
+  WaitUntilGone(about, "About box (close box)");
+  t.Check(app.IsIdle() && app.Process().IsRunning(), "the About box's close box did more than close it");
 }
 
 // The system menu cannot be read from another process; it is used from the
@@ -349,6 +354,15 @@ const Ending kEndings[] = {
     {"Esc in the method field", [](App& app) {
        FocusControl(app.Dialog(), app.Combo());
        PressKey(VK_ESCAPE);
+     }},
+    {"Enter on the Exit button", [](App& app) {
+       FocusControl(app.Dialog(), app.ExitButton());
+       PressKey(VK_RETURN);
+     }},
+    {"Alt+F4", [](App& app) {
+       SetForegroundWindow(app.Dialog());
+       Synchronise(app.Dialog());
+       PressChord(VK_MENU, VK_F4);
      }},
 };
 

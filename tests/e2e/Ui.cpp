@@ -155,6 +155,18 @@ void PressKey(WORD virtualKey) {
   Send(inputs);
 }
 
+void PressChord(WORD modifier, WORD key) {
+  const WORD keys[] = {modifier, key, key, modifier};
+  std::vector<INPUT> inputs(4);
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    inputs[i].type = INPUT_KEYBOARD;
+    inputs[i].ki.wVk = keys[i];
+    inputs[i].ki.wScan = static_cast<WORD>(MapVirtualKeyW(keys[i], MAPVK_VK_TO_VSC));
+    if (i >= 2) inputs[i].ki.dwFlags = KEYEVENTF_KEYUP;
+  }
+  Send(inputs);
+}
+
 void TypeText(const std::wstring& text) {
   std::vector<INPUT> inputs;
   for (const wchar_t c : text) {

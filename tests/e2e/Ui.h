@@ -54,6 +54,8 @@ HWND FocusedWindow(HWND window);
 // Keyboard input through SendInput: one virtual key, or text as Unicode.
 void PressKey(WORD virtualKey);
 void TypeText(const std::wstring& text);
+// Presses key while modifier is held.
+void PressChord(WORD modifier, WORD key);
 
 // Client rectangle of a control in its dialog's client coordinates.
 RECT RectInParent(HWND control);
