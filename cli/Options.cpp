@@ -4,17 +4,30 @@
 #include <optional>
 
 const std::u16string_view kUsage =
-    u"Usage: wexal-convert --method 1|2 FILE...\n"
-    u"       wexal-convert --method 1|2 -\n"
+    u"Usage: wexal-convert --method 1|2 [OPTION]... FILE...\n"
+    u"       wexal-convert --method 1|2 [OPTION]... -\n"
     u"Converts Intel HEX files into 16-bit word-addressed forms, each output beside\n"
     u"its input: FILE less its last four characters, plus _converted.txt (method 1,\n"
     u"word image) or _converted2.txt (method 2, word-addressed records).\n"
-    u"  -m, --method N  1 or 2\n"
-    u"  -               read standard input, write standard output\n"
-    u"  --help          show this text\n"
-    u"  --version       show the version\n"
-    u"Exit status: 0 all converted, 1 a file failed the format check,\n"
-    u"2 a file error ended the batch, 64 usage error.\n";
+    u"  -m, --method N     1 or 2\n"
+    u"  -                  read standard input, write standard output\n"
+    u"  --extended         honour extended address records: 02 (segment, value x 16)\n"
+    u"                     and 04 (linear, value x 65536) set the base of the data\n"
+    u"                     records that follow; 02 to 05 write no line. Method 1\n"
+    u"                     writes word addresses of 4 or more digits; method 2 writes\n"
+    u"                     the low 16 bits and an 04 record with the high 16 bits\n"
+    u"                     before the first data record and whenever they change.\n"
+    u"                       wexal-convert -m 1 --extended firmware.hex\n"
+    u"  --strict           verify every record first (hex digits, length, checksum,\n"
+    u"                     type, an end-of-file record); the first bad one stops the\n"
+    u"                     file with FILE:LINE:COLUMN: what is wrong (exit status 1).\n"
+    u"                       wexal-convert -m 2 --strict firmware.hex\n"
+    u"  --fix-checksums    method 2: give every record written a valid checksum.\n"
+    u"                       wexal-convert -m 2 --extended --fix-checksums firmware.hex\n"
+    u"  --help             show this text\n"
+    u"  --version          show the version\n"
+    u"Exit status: 0 all converted, 1 a file failed the format check (or, with\n"
+    u"--strict, verification), 2 a file error ended the batch, 64 usage error.\n";
 
 namespace {
 
@@ -35,6 +48,7 @@ UsageError Error(std::u16string_view what, std::u16string_view argument = {}) {
 Request ParseArguments(const std::vector<CString>& arguments) {
   std::optional<Method> method;
   std::vector<CString> files;
+  ConvertOptions options;
   bool optionsEnded = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::u16string_view argument = arguments[i];
@@ -51,6 +65,15 @@ Request ParseArguments(const std::vector<CString>& arguments) {
       return HelpRequest{};
     } else if (argument == u"--version") {
       return VersionRequest{};
+    } else if (argument == u"--extended") {
+      options.extended = true;
+      continue;
+    } else if (argument == u"--strict") {
+      options.strict = true;
+      continue;
+    } else if (argument == u"--fix-checksums") {
+      options.fixChecksums = true;
+      continue;
     } else if (argument == u"--method" || argument == u"-m") {
       if (i + 1 == arguments.size()) return Error(u"missing method after ", argument);
       value = arguments[++i];
@@ -68,7 +91,8 @@ Request ParseArguments(const std::vector<CString>& arguments) {
   }
   if (!method) return Error(u"no method given");
   if (files.empty()) return Error(u"no file given");
+  if (options.fixChecksums && *method != Method::two) return Error(u"--fix-checksums needs --method 2");
   const bool usesStandardStream = std::find(files.begin(), files.end(), kStandardStream) != files.end();
   if (usesStandardStream && files.size() > 1) return Error(u"- must be the only file");
-  return ConvertRequest{*method, std::move(files)};
+  return ConvertRequest{*method, std::move(files), options};
 }

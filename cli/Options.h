@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert/Convert.h"
+#include "convert/ConvertOptions.h"
 #include "framework/String.h"
 
 inline constexpr std::u16string_view kVersion = u"1.0.0.1";
@@ -16,6 +17,7 @@ extern const std::u16string_view kUsage;
 struct ConvertRequest {
   Method method;
   std::vector<CString> files;  // kStandardStream alone: standard input to standard output
+  ConvertOptions options = {};  // none set: the plain method
 };
 struct HelpRequest {};
 struct VersionRequest {};

@@ -5,19 +5,14 @@
 
 namespace {
 
+int HexDigitValue(char c) { return kHexDigitValue[static_cast<unsigned char>(c)]; }
+
 // The "C" locale's white space: space, \t, \n, \v, \f, \r.
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
-std::int32_t ParseHexField(std::string_view field) {
+std::int32_t ParseHexFieldInFull(std::string_view field) {
   size_t i = 0;
   while (i < field.size() && IsSpace(field[i])) ++i;
   bool negative = false;
@@ -34,16 +29,14 @@ std::int32_t ParseHexField(std::string_view field) {
   return negative ? -value : value;
 }
 
-size_t FormatWordAddress(std::int32_t address, char* out) {
+size_t FormatLongWordAddress(std::uint32_t wordAddress, char* out) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  auto value = static_cast<std::uint32_t>(address / 2);
   char reversed[kMaxAddressFinal];
   size_t n = 0;
   do {
-    reversed[n++] = kDigits[value & 0xF];
-    value >>= 4;
-  } while (value != 0);
-  while (n < 4) reversed[n++] = '0';
+    reversed[n++] = kDigits[wordAddress & 0xF];
+    wordAddress >>= 4;
+  } while (wordAddress != 0);
   std::reverse_copy(reversed, reversed + n, out);
   return n;
 }

@@ -6,29 +6,45 @@
 
 namespace {
 
-// "@", the address, then " " and 4 characters per word.
-constexpr size_t kMaxLine = 1 + kMaxAddressFinal + kMaxWords * 5;
+// "@", the address, " " and 4 characters per word, CR LF.
+constexpr size_t kMaxLine = 1 + kMaxAddressFinal + kMaxWords * 5 + 2;
+
+// Writes the word image line of the record in oneLine. False, writing
+// nothing, when the record is the end-of-file record.
+template <class Line>
+bool ConvertRecord(Line& oneLine, CStdioFile& desFile) {
+  RecordFields fields;
+  CutFields(oneLine, fields);
+  if (fields.lastLine == "01") return false;
+
+  OutputLine<kMaxLine> oneLineForWrite(desFile);
+  char* out = oneLineForWrite.Begin();
+  *out++ = '@';
+  out += FormatWordAddress(ParseHexField(fields.address), out);
+  out = oneLine.template TakeSwappedWords<true>(WordCount(fields.num), out);
+  // The rest of the line (the checksum, an odd last byte) is dropped.
+  *out++ = '\r';
+  *out++ = '\n';
+  oneLineForWrite.Write(out);
+  return true;
+}
 
 }  // namespace
 
 ConvertResult ConvertLinesMethod1(CStdioFile& sourceFile, CStdioFile& desFile) {
-  char oneLineForWrite[kMaxLine];
-  RecordFields fields;
   while (sourceFile.ReadLine()) {
     if (!PassesFormatCheck(sourceFile)) return {sourceFile.LineNumber()};
-    CutFields(sourceFile, fields);
-    if (fields.lastLine == "01") break;
-
-    char* out = oneLineForWrite;
-    *out++ = '@';
-    out += FormatWordAddress(ParseHexField(fields.address), out);
-    for (int words = WordCount(fields.num); words > 0; --words) {
-      *out++ = ' ';
-      out += TakeSwappedWord(sourceFile, out);
+    std::string_view text;
+    bool goesOn;
+    if (sourceFile.WholeLineText(text)) {
+      WholeLine oneLine(text);
+      goesOn = ConvertRecord(oneLine, desFile);
+      sourceFile.Consume(text.size());
+    } else {
+      PiecewiseLine oneLine(sourceFile);
+      goesOn = ConvertRecord(oneLine, desFile);
     }
-    // The rest of the line (the checksum, an odd last byte) is dropped.
-    desFile.WriteString({oneLineForWrite, static_cast<size_t>(out - oneLineForWrite)});
-    desFile.WriteLineEnd();
+    if (!goesOn) break;
   }
   return {};
 }

@@ -6,16 +6,28 @@
 
 namespace {
 
-// ":", count, address, type, then 4 characters per word; the rest is copied
-// straight from the input.
+// ":", count, address, type and 4 characters per word; the rest of the line
+// follows it.
 constexpr size_t kMaxHead = 1 + 2 + kMaxAddressFinal + 2 + kMaxWords * 4;
 
-char* Append(char* out, std::string_view text) {
-  for (const char c : text) *out++ = c;
-  return out;
+// Writes the head of the record in oneLine: everything up to the rest.
+template <class Line>
+void WriteHead(Line& oneLine, CStdioFile& desFile) {
+  RecordFields fields;
+  CutFields(oneLine, fields);
+
+  OutputLine<kMaxHead> oneLineForWrite(desFile);
+  char* out = oneLineForWrite.Begin();
+  *out++ = ':';
+  out = Append(out, fields.num);
+  out += FormatWordAddress(ParseHexField(fields.address), out);
+  out = Append(out, fields.lastLine);
+  out = oneLine.template TakeSwappedWords<false>(WordCount(fields.num), out);
+  oneLineForWrite.Write(out);
 }
 
-void CopyRestOfLine(CStdioFile& sourceFile, CStdioFile& desFile) {
+void CopyRestOfLine(PiecewiseLine& oneLine, CStdioFile& desFile) {
+  CStdioFile& sourceFile = oneLine.File();
   for (std::string_view rest; !(rest = sourceFile.LineText()).empty();) {
     desFile.WriteString(rest);
     sourceFile.Consume(rest.size());
@@ -25,22 +37,19 @@ void CopyRestOfLine(CStdioFile& sourceFile, CStdioFile& desFile) {
 }  // namespace
 
 ConvertResult ConvertLinesMethod2(CStdioFile& sourceFile, CStdioFile& desFile) {
-  char oneLineForWrite[kMaxHead];
-  RecordFields fields;
   while (sourceFile.ReadLine()) {
     if (!PassesFormatCheck(sourceFile)) return {sourceFile.LineNumber()};
-    CutFields(sourceFile, fields);
-
-    char* out = oneLineForWrite;
-    *out++ = ':';
-    out = Append(out, fields.num);
-    out += FormatWordAddress(ParseHexField(fields.address), out);
-    out = Append(out, fields.lastLine);
-    for (int words = WordCount(fields.num); words > 0; --words) {
-      out += TakeSwappedWord(sourceFile, out);
+    std::string_view text;
+    if (sourceFile.WholeLineText(text)) {
+      WholeLine oneLine(text);
+      WriteHead(oneLine, desFile);
+      desFile.WriteString(oneLine.Rest());
+      sourceFile.Consume(text.size());
+    } else {
+      PiecewiseLine oneLine(sourceFile);
+      WriteHead(oneLine, desFile);
+      CopyRestOfLine(oneLine, desFile);
     }
-    desFile.WriteString({oneLineForWrite, static_cast<size_t>(out - oneLineForWrite)});
-    CopyRestOfLine(sourceFile, desFile);
     desFile.WriteLineEnd();
   }
   return {};

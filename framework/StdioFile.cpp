@@ -2,7 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -13,10 +20,46 @@ constexpr std::array<bool, 256> kSpecial = [] {
   return table;
 }();
 
+#if defined(__SSE2__)
+
+// The first special byte in [p, end), or end. All four are below 0x20:
+// sixteen bytes at a time, only those below 0x20 are looked at one by one.
 const char* FindSpecial(const char* p, const char* end) {
+  const __m128i below = _mm_set1_epi8(0x1F);
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, below), bytes);  // byte <= 0x1F
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(low)); mask != 0; mask &= mask - 1) {
+      const char* const candidate = p + std::countr_zero(mask);
+      if (kSpecial[static_cast<unsigned char>(*candidate)]) return candidate;
+    }
+  }
   while (p != end && !kSpecial[static_cast<unsigned char>(*p)]) ++p;
   return p;
 }
+
+#else
+
+// The first special byte in [p, end), or end. All four are below 0x20, so
+// eight bytes at a time are let through when none of them is below 0x20.
+const char* FindSpecial(const char* p, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  for (;;) {
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if (((word - 0x20 * kOnes) & ~word & kHighBits) != 0) break;  // some byte is below 0x20
+      p += 8;
+    }
+    for (const char* const stop = end - p > 8 ? p + 8 : end; p != stop; ++p) {
+      if (kSpecial[static_cast<unsigned char>(*p)]) return p;
+    }
+    if (p == end) return end;
+  }
+}
+
+#endif
 
 }  // namespace
 
@@ -107,7 +150,7 @@ bool CStdioFile::FillIfEmpty() {
   return pos_ != end_;
 }
 
-bool CStdioFile::ReadLine() {
+bool CStdioFile::ReadLineSlowly() {
   while (inLine_) Consume(LineText().size());
   if (inputEnded_) return false;
   if (!FillIfEmpty()) {
@@ -190,7 +233,8 @@ std::uint64_t CStdioFile::SkipLeading(char c) {
   std::uint64_t skipped = 0;
   for (;;) {
     const std::string_view piece = LineText();
-    const size_t n = std::min(piece.find_first_not_of(c), piece.size());
+    size_t n = 0;
+    while (n < piece.size() && piece[n] == c) ++n;
     Consume(n);
     skipped += n;
     if (n < piece.size() || piece.empty()) return skipped;
@@ -202,6 +246,12 @@ std::uint64_t CStdioFile::SkipLeading(char c) {
 void CStdioFile::Flush() {
   const size_t n = std::exchange(end_, 0);  // never written twice, even after a failure
   if (n > 0) file_.Write(buffer_.get(), n);
+}
+
+char* CStdioFile::ReserveAfterFlush(size_t n) {
+  if (n > capacity_) return nullptr;
+  Flush();
+  return buffer_.get();
 }
 
 void CStdioFile::WriteLarge(std::string_view text) {

@@ -24,7 +24,7 @@
 
 class CStdioFile {
  public:
-  static constexpr size_t kDefaultBufferSize = size_t{1} << 17;
+  static constexpr size_t kDefaultBufferSize = size_t{1} << 20;
   static constexpr size_t kMinBufferSize = 2;  // room for a CR and the byte after it
 
   enum class Mode { read, write };
@@ -55,7 +55,19 @@ class CStdioFile {
 
   // Starts the next line, skipping what is left of the current one. False at
   // the end of the input. Throws CFileException(generic) when a read fails.
-  bool ReadLine();
+  bool ReadLine() {
+    // The common case: the line just read ends in the buffer and the next begins there.
+    if (inLine_ && pos_ == textEnd_ && stop_ == Stop::lineEnd) {
+      const size_t next = textEnd_ + stopLength_;
+      if (next < end_ && buffer_[next] != '\0' && buffer_[next] != '\x1A') {
+        pos_ = next;
+        ++lineNumber_;
+        Scan();
+        return true;
+      }
+    }
+    return ReadLineSlowly();
+  }
 
   // 1-based number of the current line.
   std::uint64_t LineNumber() const { return lineNumber_; }
@@ -70,6 +82,14 @@ class CStdioFile {
 
   // Consumes the first n characters of LineText().
   void Consume(size_t n) { pos_ += n; }
+
+  // When the rest of the current line's text is all in the buffer, sets text
+  // to it and returns true; consume it with Consume(text.size()).
+  bool WholeLineText(std::string_view& text) const {
+    if (stop_ == Stop::more) return false;
+    text = {buffer_.get() + pos_, textEnd_ - pos_};
+    return true;
+  }
 
   // Copies up to n characters of the line into out and consumes them; fewer
   // only when the line's text ends first. Returns how many.
@@ -100,6 +120,17 @@ class CStdioFile {
   // Ends the output line: CR LF.
   void WriteLineEnd() { WriteString("\r\n"); }
 
+  // Room for n bytes of output straight in the buffer, for the caller to fill
+  // and then Commit; nullptr when the buffer is smaller than n. Throws like
+  // WriteString.
+  char* Reserve(size_t n) {
+    if (capacity_ - end_ >= n) return buffer_.get() + end_;
+    return ReserveAfterFlush(n);
+  }
+
+  // Takes the bytes written at Reserve's pointer up to end into the output.
+  void Commit(const char* end) { end_ = static_cast<size_t>(end - buffer_.get()); }
+
  private:
   enum class Stop : std::uint8_t {
     lineEnd,  // LF or CR LF at textEnd_, stopLength_ bytes
@@ -109,6 +140,8 @@ class CStdioFile {
     eof,      // the file ends at textEnd_
   };
 
+  bool ReadLineSlowly();
+  char* ReserveAfterFlush(size_t n);
   std::string_view NextPiece();
   size_t ReadTextAcrossPieces(char* out, size_t n);
   void Scan();

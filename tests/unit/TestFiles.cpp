@@ -1,0 +1,36 @@
+#include "TestFiles.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <stdlib.h>
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "wexal-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+CString TempDir::File(const std::string& name) const { return Utf16FromUtf8((path_ / name).string()); }
+
+void WriteBytes(const CString& path, const std::string& bytes) {
+  std::ofstream out(Utf8FromUtf16(path), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write test file");
+}
+
+std::string ReadBytes(const CString& path) {
+  std::ifstream in(Utf8FromUtf16(path), std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + Utf8FromUtf16(path));
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool Exists(const CString& path) { return std::filesystem::exists(Utf8FromUtf16(path)); }

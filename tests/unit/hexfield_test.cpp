@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "convert/HexField.h"
+#include "convert/OutputPath.h"
+
+namespace {
+
+std::string AddressFinal(const std::string& field) {
+  char out[kMaxAddressFinal];
+  return {out, FormatWordAddress(ParseHexField(field), out)};
+}
+
+std::string Swapped(const std::string& word) {
+  char out[4];
+  return {out, SwapWord(word, out)};
+}
+
+TEST(WordAddress, FromAddressFields) {
+  const struct {
+    const char* field;
+    int parsed;
+    const char* addressFinal;
+  } cases[] = {
+      {"0011", 17, "0008"},   {"FFFF", 65535, "7FFF"},  {"00a0", 160, "0050"},
+      {"0x1F", 31, "000F"},   {"-001", -1, "0000"},     {"-FFF", -4095, "FFFFF801"},
+      {"zz00", 0, "0000"},    {"", 0, "0000"},          {"0001", 1, "0000"},
+      {" 1F", 31, "000F"},    {"\r\t+a", 10, "0005"},   {"0x", 0, "0000"},
+      {"0xg1", 0, "0000"},    {"-0x2", -2, "FFFFFFFF"}, {"1 2", 1, "0000"},
+      {"\xC3\xA9" "12", 0, "0000"},  // bytes outside ASCII are never digits
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseHexField(c.field), c.parsed) << '"' << c.field << '"';
+    EXPECT_EQ(AddressFinal(c.field), c.addressFinal) << '"' << c.field << '"';
+  }
+}
+
+TEST(SwapWord, ShortWordsRepeatWhatIsThere) {
+  const struct {
+    const char* taken;
+    const char* emitted;
+  } cases[] = {{"abcd", "cdab"}, {"0102", "0201"}, {"abc", "bcab"}, {"ab", "abab"}, {"a", "aa"}, {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(Swapped(c.taken), c.emitted) << c.taken;
+}
+
+TEST(OutputPath, DropsTheLastFourCharactersWhateverTheyAre) {
+  const struct {
+    std::u16string input, method1, method2;
+  } cases[] = {
+      {u"C:\\a\\prog.hex", u"C:\\a\\prog_converted.txt", u"C:\\a\\prog_converted2.txt"},
+      {u"C:\\a\\prog.ihex", u"C:\\a\\prog._converted.txt", u"C:\\a\\prog._converted2.txt"},
+      {u"C:\\a\\prog.txt", u"C:\\a\\prog_converted.txt", u"C:\\a\\prog_converted2.txt"},
+      {u"abc", u"_converted.txt", u"_converted2.txt"},
+      {u"", u"_converted.txt", u"_converted2.txt"},
+      {u"D:\\数据\\程序.hex", u"D:\\数据\\程序_converted.txt", u"D:\\数据\\程序_converted2.txt"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OutputPath(c.input, kMethod1Suffix), c.method1);
+    EXPECT_EQ(OutputPath(c.input, kMethod2Suffix), c.method2);
+  }
+}
+
+}  // namespace
