@@ -14,6 +14,7 @@ CWexalApp theApp;
 BOOL CWexalApp::InitInstance() {
   // The common controls version 6 (the manifest asks for it) needs this to
   // register its window classes and visual styles.
+  static_assert(sizeof(INITCOMMONCONTROLSEX) == 8);
   INITCOMMONCONTROLSEX InitCtrls;
   InitCtrls.dwSize = sizeof(InitCtrls);
   InitCtrls.dwICC = ICC_WIN95_CLASSES;

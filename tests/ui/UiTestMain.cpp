@@ -1,0 +1,488 @@
+// wexal-ui-test: runs the real main dialog, About box and Start command inside
+// this process, under an application object of its own, and checks what can
+// only be seen from inside: the system menu, the window's icons, the drag
+// icon, the owner and placement of each window, the message boxes, and a
+// conversion through the real open-file dialog. Needs a display (under Wine:
+// see run-ui-test.sh). Prints one line per case; exit code 0 if all passed.
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Checks.h"
+#include "FileDialogChecks.h"
+#include "ResourceChecks.h"
+#include "Script.h"
+#include "TestWindows.h"
+#include "framework/FileException.h"
+#include "framework/String.h"
+#include "framework/win32/WinApp.h"
+#include "res/resource.h"
+#include "ui/WexalDlg.h"
+
+namespace {
+
+const std::wstring kMainCaption = L"Wexal";
+const std::wstring kAboutCaption = L"关于 Wexal";
+
+std::wstring AppName() {
+  const CString& name = AfxGetAppName();
+  return std::wstring(name.begin(), name.end());
+}
+
+// --- files -------------------------------------------------------------
+
+std::wstring CurrentDirectory() {
+  wchar_t path[MAX_PATH] = {};
+  ::GetCurrentDirectoryW(MAX_PATH, path);
+  return path;
+}
+
+bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  ::CloseHandle(file);
+  return ok && written == bytes.size();
+}
+
+// The file's bytes, or "<missing>" if it cannot be read.
+std::string ReadBytes(const std::wstring& path) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string bytes;
+  char buffer[4096];
+  DWORD got = 0;
+  while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  ::CloseHandle(file);
+  return bytes;
+}
+
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A fresh folder of this run, with a subfolder "start" to stand in and a
+// subfolder "data" with the inputs.
+struct WorkFolder {
+  std::wstring root, start, data;
+  WorkFolder() {
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    root = std::wstring(temp) + L"wexal-ui-test-" + std::to_wstring(::GetCurrentProcessId());
+    start = root + L"\\start";
+    data = root + L"\\data";
+    ::CreateDirectoryW(root.c_str(), nullptr);
+    ::CreateDirectoryW(start.c_str(), nullptr);
+    ::CreateDirectoryW(data.c_str(), nullptr);
+  }
+  ~WorkFolder() { Remove(root); }
+
+ private:
+  static void Remove(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = folder + L"\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) Remove(path);
+        else ::DeleteFileW(path.c_str());
+      } while (::FindNextFileW(search, &found));
+      ::FindClose(search);
+    }
+    ::RemoveDirectoryW(folder.c_str());
+  }
+};
+
+// Two records and the end-of-file record, and what each method makes of them.
+const std::string kInput = ":0400100001020304E2\r\n:020000040000FA\r\n:00000001FF\r\n";
+const std::string kMethod1Output = "@0008 0201 0403\r\n@0000 0000\r\n";
+const std::string kMethod2Output = ":0400080002010403E2\r\n:020000040000FA\r\n:00000001FF\r\n";
+
+// --- running the main dialog under a script -----------------------------
+
+struct Session {
+  Script script;
+  HWND main = nullptr;
+
+  // Waits for the main dialog; then main is its window.
+  Session() {
+    script.Then("the main dialog appears", [this] {
+      main = FindDialog(kMainCaption);
+      return main != nullptr && ::IsWindowEnabled(main);
+    });
+  }
+
+  // Runs the dialog until it ends; returns its result.
+  INT_PTR Run(Checks& checks) {
+    CWexalDlg dlg;
+    CWinApp* app = AfxGetApp();
+    app->m_pMainWnd = &dlg;
+    script.Start();
+    const INT_PTR result = dlg.DoModal();
+    script.Stop();
+    app->m_pMainWnd = nullptr;
+    if (script.Failed()) checks.Expect(false, script.Failure());
+    else checks.Expect(script.Finished(), "the dialog ended before the script did");
+    return result;
+  }
+
+  // A message box owned by the main dialog; its facts go to *facts.
+  void ExpectMessageBox(MessageBoxFacts* facts) {
+    script.Then("a message box appears", [this, facts] {
+      HWND box = FindMessageBox(main);
+      if (box == nullptr) return false;
+      *facts = ReadMessageBox(box);
+      PostClick(box, IDOK);
+      return true;
+    });
+    script.Then("the message box closes", [this] { return FindMessageBox(main) == nullptr && ::IsWindowEnabled(main); });
+  }
+
+  // With WEXAL_UI_TEST_SHOTS set to a folder: writes NAME.ready there and
+  // waits until NAME.go appears, so that a script can take a screenshot of
+  // the screen as it is now. Without it: nothing.
+  void Shot(const std::wstring& name) {
+    wchar_t folder[MAX_PATH] = {};
+    if (::GetEnvironmentVariableW(L"WEXAL_UI_TEST_SHOTS", folder, MAX_PATH) == 0) return;
+    const std::wstring base = std::wstring(folder) + L"\\" + name;
+    script.Then("screenshot " + Utf8(name), [base, announced = false]() mutable {
+      if (!announced) announced = WriteBytes(base + L".ready", "");
+      return Exists(base + L".go");
+    });
+  }
+
+  void End() {
+    script.Then("Exit ends the dialog", [this] {
+      PostClick(main, IDCANCEL);
+      return true;
+    });
+  }
+};
+
+void CheckBox(Checks& checks, const MessageBoxFacts& box, HWND main, const std::wstring& text, BoxIcon icon,
+              const std::string& what) {
+  checks.ExpectText(box.text, text, what + ", text");
+  checks.ExpectText(box.title, AppName(), what + ", title");
+  checks.Expect(box.icon == icon, what + ", icon");
+  checks.Expect(box.owner == main, what + ", owned by the main dialog");
+}
+
+// --- cases ---------------------------------------------------------------
+
+void MainDialogCase(Checks& checks) {
+  Session session;
+  session.Shot(L"main");
+  session.script.Then("inspect the main dialog", [&] {
+    HWND main = session.main;
+    HWND combo = ::GetDlgItem(main, IDC_COMBO_METHOD);
+    HWND start = ::GetDlgItem(main, IDOK);
+
+    std::vector<std::wstring> items;
+    const LRESULT count = ::SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      wchar_t item[64] = {};
+      ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+      items.push_back(item);
+    }
+    checks.Expect(items == std::vector<std::wstring>{L"方法一", L"方法二"} ||
+                      items == std::vector<std::wstring>{L"方法二", L"方法一"},
+                  "the combo box lists exactly 方法一 and 方法二");
+    checks.ExpectText(TextOf(combo), L"", "the combo box's text at start");
+    checks.Expect(::SendMessageW(combo, CB_GETCURSEL, 0, 0) == CB_ERR, "no combo item is selected at start");
+    checks.Expect(::GetFocus() == start, "the focus is on Start");
+    const LRESULT defId = ::SendMessageW(main, DM_GETDEFID, 0, 0);
+    checks.Expect(HIWORD(defId) == DC_HASDEFID && LOWORD(defId) == IDOK, "Start is the default button");
+    checks.Expect(CentredOver(WindowRect(main), WorkAreaOf(main)), "the main dialog is centred on the screen");
+    checks.Expect((::GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0, "the main dialog has WS_EX_APPWINDOW");
+
+    HMENU menu = ::GetSystemMenu(main, FALSE);
+    const int entries = ::GetMenuItemCount(menu);
+    MENUITEMINFOW separator{};
+    separator.cbSize = sizeof separator;
+    separator.fMask = MIIM_FTYPE;
+    ::GetMenuItemInfoW(menu, static_cast<UINT>(entries - 2), TRUE, &separator);
+    checks.Expect(entries >= 2 && (separator.fType & MFT_SEPARATOR) != 0,
+                  "the system menu's last but one entry is a separator");
+    wchar_t about[64] = {};
+    ::GetMenuStringW(menu, static_cast<UINT>(entries - 1), about, 64, MF_BYPOSITION);
+    checks.ExpectText(about, L"关于 Wexal(&A)...", "the system menu's last entry");
+    checks.Expect(::GetMenuItemID(menu, entries - 1) == IDM_ABOUTBOX, "the About entry's command is 0x10");
+
+    const HICON appIcon = ::LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
+    const auto bigIcon = reinterpret_cast<HICON>(::SendMessageW(main, WM_GETICON, ICON_BIG, 0));
+    const auto smallIcon = reinterpret_cast<HICON>(::SendMessageW(main, WM_GETICON, ICON_SMALL, 0));
+    const auto dragIcon = reinterpret_cast<HICON>(::SendMessageW(main, WM_QUERYDRAGICON, 0, 0));
+    checks.Expect(appIcon != nullptr, "icon group 128 loads");
+    checks.Expect(bigIcon == appIcon && smallIcon == appIcon, "icon 128 is the window's big and small icon");
+    checks.Expect(dragIcon == appIcon, "the drag icon is icon 128");
+    ICONINFO info{};
+    BITMAP bitmap{};
+    if (::GetIconInfo(appIcon, &info)) {
+      ::GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+      if (info.hbmColor) ::DeleteObject(info.hbmColor);
+      if (info.hbmMask) ::DeleteObject(info.hbmMask);
+    }
+    checks.Expect(bitmap.bmWidth == ::GetSystemMetrics(SM_CXICON), "the icon has the system's icon size");
+
+    ::SendDlgItemMessageW(main, IDC_COMBO_METHOD, CB_SHOWDROPDOWN, TRUE, 0);
+    checks.Expect(::SendDlgItemMessageW(main, IDC_COMBO_METHOD, CB_GETDROPPEDSTATE, 0, 0) != 0, "the list drops down");
+    return true;
+  });
+  session.Shot(L"main-list");
+  session.script.Then("close the list, press F1", [&] {
+    HWND main = session.main;
+    ::SendDlgItemMessageW(main, IDC_COMBO_METHOD, CB_SHOWDROPDOWN, FALSE, 0);
+    // F1: there is no help file, so nothing happens and the dialog stays.
+    HELPINFO help{};
+    help.cbSize = sizeof help;
+    help.iContextType = HELPINFO_WINDOW;
+    help.hItemHandle = ::GetDlgItem(main, IDOK);
+    ::SendMessageW(main, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+    checks.Expect(ThreadDialogs().size() == 1 && ::IsWindowVisible(main), "F1 opens nothing and the dialog stays");
+    return true;
+  });
+  session.script.Then("press Esc", [&] {
+    // Esc, as the dialog manager sees it.
+    ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+    return true;
+  });
+  const INT_PTR result = session.Run(checks);
+  checks.Expect(result == IDCANCEL, "Esc ends the dialog with IDCANCEL");
+}
+
+void AboutBoxCase(Checks& checks) {
+  Session session;
+  HWND about = nullptr;
+  session.script.Then("choose About in the system menu", [&] {
+    ::PostMessageW(session.main, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+    return true;
+  });
+  session.script.Then("the About box appears", [&] {
+    about = FindDialog(kAboutCaption);
+    return about != nullptr;
+  });
+  session.Shot(L"about");
+  session.script.Then("inspect the About box", [&] {
+    checks.Expect(::GetWindow(about, GW_OWNER) == session.main, "the About box is owned by the main dialog");
+    checks.Expect(!::IsWindowEnabled(session.main), "the main dialog is disabled while the About box is open");
+    checks.Expect(CentredOver(WindowRect(about), WindowRect(session.main)), "the About box is centred over the main dialog");
+    HWND icon = ::GetWindow(about, GW_CHILD);
+    checks.Expect(icon != nullptr && ::SendMessageW(icon, STM_GETICON, 0, 0) != 0, "the About box shows the icon");
+    PostClick(about, IDOK);
+    return true;
+  });
+  session.script.Then("OK closes the About box", [&] { return FindDialog(kAboutCaption) == nullptr && ::IsWindowEnabled(session.main); });
+  session.script.Then("choose Close in the system menu", [&] {
+    ::PostMessageW(session.main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return true;
+  });
+  const INT_PTR result = session.Run(checks);
+  checks.Expect(result == IDCANCEL, "Close in the system menu ends the dialog with IDCANCEL");
+}
+
+void NoMethodCase(Checks& checks) {
+  Session session;
+  MessageBoxFacts box;
+  session.script.Then("press Enter in the combo box's empty field", [&] {
+    HWND edit = ::GetWindow(::GetDlgItem(session.main, IDC_COMBO_METHOD), GW_CHILD);
+    ::SetFocus(edit);
+    ::PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    return true;
+  });
+  session.script.Then("the message appears", [&] { return FindMessageBox(session.main) != nullptr; });
+  session.Shot(L"no-method");
+  session.ExpectMessageBox(&box);
+  session.script.Then("no file dialog", [&] {
+    checks.Expect(FindFileDialog(session.main) == nullptr, "no file dialog is shown");
+    checks.Expect(::IsWindowVisible(session.main) != 0, "the dialog stays open");
+    return true;
+  });
+  session.End();
+  session.Run(checks);
+  CheckBox(checks, box, session.main, L"请选择方法", BoxIcon::exclamation, "the missing-method message");
+}
+
+// Picks method, presses Start, types each of typed into the file dialog's
+// name field and confirms it, then expects one message box.
+void RunBatch(Checks& checks, Session& session, const std::wstring& method, const std::vector<std::wstring>& typed,
+              MessageBoxFacts* box, std::function<void()> whileBoxIsOpen = nullptr, const std::wstring& shots = L"") {
+  session.script.Then("choose the method and press Start", [&session, method] {
+    ::SetWindowTextW(::GetDlgItem(session.main, IDC_COMBO_METHOD), method.c_str());
+    PostClick(session.main, IDOK);
+    return true;
+  });
+  session.script.Then("the file dialog appears", [&session, &checks] {
+    HWND dialog = FindFileDialog(session.main);
+    if (dialog == nullptr) return false;
+    HWND readOnly = ::GetDlgItem(dialog, 0x410);  // chx1
+    checks.Expect(readOnly != nullptr && ::IsWindowVisible(readOnly), "the file dialog shows its read-only box");
+    wchar_t filter[64] = {};
+    ::SendDlgItemMessageW(dialog, 0x470, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(filter));  // cmb1
+    checks.ExpectText(filter, L"*.txt", "the file dialog's one filter entry");
+    checks.Expect(::SendDlgItemMessageW(dialog, 0x470, CB_GETCOUNT, 0, 0) == 1, "the file dialog has one filter entry");
+    return true;
+  });
+  if (!shots.empty()) session.Shot(shots + L"-file-dialog");
+  for (const std::wstring& text : typed) {
+    session.script.Then("type a name into the file dialog", [&session, text] {
+      HWND dialog = FindFileDialog(session.main);
+      if (dialog == nullptr) return false;
+      ::SetWindowTextW(FileNameField(dialog), text.c_str());
+      PostClick(dialog, IDOK);
+      return true;
+    });
+  }
+  if (!shots.empty()) {
+    session.script.Then("the message appears", [&session] { return FindMessageBox(session.main) != nullptr; });
+    session.Shot(shots + L"-message");
+  }
+  session.script.Then("a message box appears", [&session, box, whileBoxIsOpen] {
+    HWND found = FindMessageBox(session.main);
+    if (found == nullptr) return false;
+    *box = ReadMessageBox(found);
+    if (whileBoxIsOpen) whileBoxIsOpen();
+    PostClick(found, IDOK);
+    return true;
+  });
+  session.script.Then("the message box closes", [&session] {
+    return FindMessageBox(session.main) == nullptr && FindFileDialog(session.main) == nullptr && ::IsWindowEnabled(session.main);
+  });
+}
+
+void OneFileCase(Checks& checks) {
+  WorkFolder folder;
+  const std::wstring input = folder.data + L"\\prog.hex";
+  checks.Expect(WriteBytes(input, kInput), "write the input");
+  ::SetCurrentDirectoryW(folder.start.c_str());
+
+  Session session;
+  MessageBoxFacts box;
+  RunBatch(checks, session, L"方法一", {input}, &box, nullptr, L"one-file");
+  session.script.Then("check the output and the current directory", [&] {
+    checks.Expect(ReadBytes(folder.data + L"\\prog_converted.txt") == kMethod1Output, "prog_converted.txt holds the word image");
+    checks.ExpectText(CurrentDirectory(), folder.start, "the current directory after the batch");
+    return true;
+  });
+  session.End();
+  session.Run(checks);
+  CheckBox(checks, box, session.main, L"转换完成！", BoxIcon::exclamation, "the completion message");
+}
+
+// a.hex, b.hex and c.hex in the data folder.
+void WriteThreeInputs(const WorkFolder& folder, Checks& checks) {
+  for (const wchar_t* name : {L"a.hex", L"b.hex", L"c.hex"}) {
+    checks.Expect(WriteBytes(folder.data + L"\\" + name, kInput), "write the inputs");
+  }
+}
+
+// What to type into the file dialog to select the three: the folder, then the
+// names, quoted.
+std::vector<std::wstring> SelectThree(const WorkFolder& folder) {
+  return {folder.data, L"\"a.hex\" \"b.hex\" \"c.hex\""};
+}
+
+void SeveralFilesCase(Checks& checks) {
+  WorkFolder folder;
+  WriteThreeInputs(folder, checks);
+  ::SetCurrentDirectoryW(folder.start.c_str());
+
+  Session session;
+  MessageBoxFacts box;
+  RunBatch(checks, session, L"方法二", SelectThree(folder), &box);
+  session.script.Then("check the outputs and the current directory", [&] {
+    for (const wchar_t* name : {L"a", L"b", L"c"}) {
+      checks.Expect(ReadBytes(folder.data + L"\\" + name + L"_converted2.txt") == kMethod2Output,
+                    Utf8(name) + "_converted2.txt holds the records");
+    }
+    checks.ExpectText(CurrentDirectory(), folder.start, "the current directory after the batch");
+    return true;
+  });
+  session.End();
+  session.Run(checks);
+  CheckBox(checks, box, session.main, L"转换完成！", BoxIcon::exclamation, "the completion message after three files");
+}
+
+void FileErrorCase(Checks& checks) {
+  WorkFolder folder;
+  WriteThreeInputs(folder, checks);
+  const std::wstring held = folder.data + L"\\b.hex";
+  HANDLE holder = ::CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  checks.Expect(holder != INVALID_HANDLE_VALUE, "hold b.hex open");
+  ::SetCurrentDirectoryW(folder.start.c_str());
+
+  Session session;
+  MessageBoxFacts box;
+  std::wstring directoryDuringMessage;
+  RunBatch(checks, session, L"方法一", SelectThree(folder), &box,
+           [&] { directoryDuringMessage = CurrentDirectory(); }, L"file-error");
+  session.script.Then("check what was converted", [&] {
+    checks.Expect(ReadBytes(folder.data + L"\\a_converted.txt") == kMethod1Output, "a.hex was converted");
+    checks.Expect(!Exists(folder.data + L"\\c_converted.txt"), "c.hex was not converted after the error");
+    checks.Expect(::IsWindowVisible(session.main) != 0, "the dialog stays open after the error");
+    return true;
+  });
+  session.End();
+  session.Run(checks);
+  ::CloseHandle(holder);
+
+  const CString heldPath(held.begin(), held.end());
+  const CString expected = CFileException(CFileException::Cause::sharingViolation, heldPath).GetErrorMessage();
+  CheckBox(checks, box, session.main, std::wstring(expected.begin(), expected.end()), BoxIcon::stop,
+           "the file error's message");
+  checks.ExpectText(directoryDuringMessage, folder.start, "the current directory is restored before the error is shown");
+}
+
+struct Case {
+  const char* name;
+  void (*run)(Checks&);
+};
+
+const Case kCases[] = {
+    {"resources: templates 100 and 102, list data, string, icon, version, languages", ResourceCase},
+    {"file dialog results read path by path", FileDialogResultCase},
+    {"main dialog: list, focus, placement, system menu, icons, Esc", MainDialogCase},
+    {"About box from the system menu", AboutBoxCase},
+    {"Start with no method: message, no file dialog", NoMethodCase},
+    {"Start, method 1, one file through the file dialog", OneFileCase},
+    {"Start, method 2, three files selected at once", SeveralFilesCase},
+    {"Start, a file held open ends the batch with a stop message", FileErrorCase},
+};
+
+int RunCases() {
+  const std::wstring startDirectory = CurrentDirectory();
+  int failed = 0;
+  for (const Case& c : kCases) {
+    Checks checks;
+    c.run(checks);
+    ::SetCurrentDirectoryW(startDirectory.c_str());
+    std::printf("%s %s\n", checks.failures.empty() ? "PASS" : "FAIL", c.name);
+    for (const std::string& failure : checks.failures) std::printf("    %s\n", failure.c_str());
+    if (!checks.failures.empty()) ++failed;
+  }
+  std::printf("%d of %zu cases failed\n", failed, sizeof kCases / sizeof kCases[0]);
+  std::fflush(stdout);
+  return failed == 0 ? 0 : 1;
+}
+
+class UiTestApp : public CWinApp {
+ public:
+  BOOL InitInstance() override {
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    exitCode_ = RunCases();
+    return FALSE;
+  }
+  int ExitInstance() override { return exitCode_; }
+
+ private:
+  int exitCode_ = 1;
+};
+
+UiTestApp theTestApp;
+
+}  // namespace
+
+int wmain() { return AfxWinMain(::GetModuleHandleW(nullptr)); }
