@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Called by `make screenshots` after `make win32`: pictures of Wexal.exe under
 # Wine for the README, saved as docs/main.png (the dialog at start),
-# docs/methods.png (the method list dropped down) and docs/about.png (the
-# About box). The program runs inside a Wine desktop window on an Xvfb of its
-# own, so that window frames and captions are drawn; wexal-shoot starts it,
-# opens what is to be shown and saves the screen area of the dialog.
+# docs/methods.png (the method list dropped down), docs/about.png (the About
+# box) and docs/done.png (the completion message after a conversion). The
+# program runs inside a Wine desktop window on an Xvfb of its own, so that
+# window frames and captions are drawn; wexal-shoot starts it, opens what is
+# to be shown and saves the screen area of the dialog.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -59,7 +60,7 @@ windows_path() {
 timeout -k 5 60 wine explorer /desktop=wexal,640x480 "$shoot" "$(windows_path "$exe")" \
   "$(windows_path "$work")"
 
-for name in main methods about; do
+for name in main methods about done; do
   [ -f "$work/$name.bmp" ] || { echo "screenshots: $name.bmp was not made" >&2; exit 1; }
   convert "$work/$name.bmp" -strip "$root/docs/$name.png"
   echo "screenshots: docs/$name.png"

@@ -11,6 +11,7 @@
 #include "DialogUnits.h"
 #include "Files.h"
 #include "Harness.h"
+#include "MessageBoxes.h"
 #include "Ui.h"
 
 namespace {
@@ -294,6 +295,18 @@ E2E_CASE("Dialog", "AboutBox") {
             where + " at " + Describe(seen) + ", table gives " + Describe(want));
   }
   t.Check(!TextOf(children[2]).empty(), "About box's second line is empty");
+  {
+    HMODULE module = LoadLibraryExW(t.setting.wexalExe.c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(128), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXICON),
+                                               GetSystemMetrics(SM_CYICON), 0));
+    RECT iconRect{};
+    GetWindowRect(children[0], &iconRect);
+    t.Check(IsIconShownAt(iconRect, icon), "the About box does not show icon group 128");
+    if (icon != nullptr) DestroyIcon(icon);
+    if (module != nullptr) FreeLibrary(module);
+  }
   RECT owner{};
   GetWindowRect(app.Dialog(), &owner);
   CheckCentred(t, about, owner, "About box");

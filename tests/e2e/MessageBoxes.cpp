@@ -136,6 +136,20 @@ BoxIcon IconShownAt(const RECT& screenRect) {
   return seen;
 }
 
+bool IsIconShownAt(const RECT& screenRect, HICON icon) {
+  const int width = screenRect.right - screenRect.left;
+  const int height = screenRect.bottom - screenRect.top;
+  if (width <= 0 || height <= 0 || icon == nullptr) return false;
+  return PollUntil(
+      [&] {
+        HDC screenDc = GetDC(nullptr);
+        const Pixels screen = Capture(screenDc, screenRect.left, screenRect.top, width, height);
+        ReleaseDC(nullptr, screenDc);
+        return Likeness(screen, icon, width, height) > 0.9;
+      },
+      5000);
+}
+
 HWND OtherDialog(DWORD processId, HWND mainDialog) {
   for (HWND window : TopLevelWindows(processId)) {
     if (window != mainDialog && ClassOf(window) == L"#32770") return window;

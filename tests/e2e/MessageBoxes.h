@@ -37,4 +37,8 @@ void Dismiss(const MessageBoxSeen& box);
 // the box has been painted.
 BoxIcon IconShownAt(const RECT& screenRect);
 
+// Whether icon is drawn at the top left of the screen rectangle; polls
+// (bounded) until it has been painted.
+bool IsIconShownAt(const RECT& screenRect, HICON icon);
+
 }  // namespace e2e

@@ -2,7 +2,8 @@
 // Run inside a Wine desktop (wine explorer /desktop=NAME,WxH ...) so that
 // window frames are drawn. Starts Wexal.exe, and writes BMP files of the
 // screen area of its dialog: main.bmp at start, methods.bmp with the method
-// list dropped down, about.bmp with the About box open.
+// list dropped down, about.bmp with the About box open, done.bmp with the
+// completion message after converting a small file written to OUT_DIR.
 //
 //   wexal-shoot WEXAL_EXE OUT_DIR
 
@@ -12,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "App.h"
+#include "Files.h"
 #include "Harness.h"
+#include "MessageBoxes.h"
 #include "Ui.h"
 #include "WexalProcess.h"
 
@@ -74,8 +78,10 @@ RECT Around(HWND window, int margin) {
 }
 
 int Shoot(const std::wstring& exe, const std::wstring& out) {
-  WexalProcess program(exe, out);
-  HWND dialog = program.Dialog();
+  MutableSetting().wexalExe = exe;
+  App app(out);
+  WexalProcess& program = app.Process();
+  HWND dialog = app.Dialog();
   Settle(dialog);
   SaveScreen(Around(dialog, 6), out + L"\\main.bmp");
 
@@ -98,6 +104,18 @@ int Shoot(const std::wstring& exe, const std::wstring& out) {
   SaveScreen(both, out + L"\\about.bmp");
   PostClick(ChildById(about, IDOK));
   WaitUntilGone(about, "About box");
+
+  WriteBytes(out + L"\\blink.hex", ":0400100001020304E2\r\n:00000001FF\r\n");
+  app.PickMethod(L"方法一");
+  app.RunBatch(out, {L"blink.hex"});
+  const MessageBoxSeen done = app.WaitForMessage();
+  Settle(done.window);
+  Settle(dialog);
+  RECT withBox{};
+  const RECT boxArea = Around(done.window, 6);
+  UnionRect(&withBox, &area, &boxArea);
+  SaveScreen(withBox, out + L"\\done.bmp");
+  Dismiss(done);
   PostClick(ChildById(dialog, IDCANCEL));
   return program.WaitForExit(kWaitMs) ? 0 : 1;
 }
