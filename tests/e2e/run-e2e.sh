@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# run-e2e.sh DRIVER WEXAL_EXE WORK_DIR GROUP
+# run-e2e.sh DRIVER WEXAL_EXE WORK_DIR GROUP [CASE]
 #
-# Runs one group of end-to-end cases: the Win32 driver DRIVER acts as a user
+# Runs one group of end-to-end cases (or the one CASE of it): the Win32 driver DRIVER acts as a user
 # on WEXAL_EXE under Wine. Starts an Xvfb of its own on a free display, uses
 # the Wine prefix $WEXAL_WINEPREFIX (created when missing), and for the Faults
 # group mounts a 64 KiB tmpfs as a disk that fills up. Everything it starts is
@@ -9,8 +9,8 @@
 # wineserver ended.
 set -euo pipefail
 
-if [ $# -ne 4 ]; then
-  echo "usage: run-e2e.sh DRIVER WEXAL_EXE WORK_DIR GROUP" >&2
+if [ $# -ne 4 ] && [ $# -ne 5 ]; then
+  echo "usage: run-e2e.sh DRIVER WEXAL_EXE WORK_DIR GROUP [CASE]" >&2
   exit 2
 fi
 driver=$1
@@ -64,6 +64,7 @@ fi
 export DISPLAY=":$display"
 
 args=(--exe "$(windows_path "$exe")" --work "$(windows_path "$work")" --group "$group")
+[ $# -eq 5 ] && args+=(--case "$5")
 if [ "$group" = Faults ]; then
   tiny="$work/tiny"
   mkdir -p "$tiny"
