@@ -39,6 +39,7 @@ cleanup() {
   fi
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 fifo="$work/display.fifo"
 mkfifo "$fifo"

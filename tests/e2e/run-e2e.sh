@@ -44,6 +44,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -73,6 +74,7 @@ if [ "$group" = Faults ]; then
 fi
 
 echo "run-e2e: $group cases on display $DISPLAY, Wine prefix $WINEPREFIX"
+# Ends well before CTest's own limit, so that the clean-up above still runs.
 status=0
 timeout -k 10 540 wine "$driver" "${args[@]}" || status=$?
 exit $status
