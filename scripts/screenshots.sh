@@ -19,12 +19,6 @@ done
 export WEXAL_WINEPREFIX="${WEXAL_WINEPREFIX:-$build/screenshot-prefix}"
 source "$root/scripts/wine-env.sh"
 wexal_wine_prefix
-# Marlett, the font of the caption buttons, is not found in Wine's package
-# folder here; the prefix's Fonts folder is. (Not Tahoma: captions would then
-# lose their Chinese characters.)
-for font in /usr/share/wine/fonts/marlett.ttf; do
-  [ -e "$font" ] && cp -n "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
-done
 
 work="$build/screenshots"
 rm -rf "$work"
