@@ -29,7 +29,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 # Bump when the settings below change, so that existing prefixes are updated.
-wexal_wine_settings_version=1
+wexal_wine_settings_version=2
 
 # The registry settings, as the text of a .reg file (written as UTF-16LE with a
 # byte-order mark so that the Chinese value name survives the import).
@@ -72,6 +72,12 @@ wexal_wine_prefix() {
        ! grep -q '"SimSun"="AR PL UMing CN"' "$WINEPREFIX/user.reg"; then
       echo "wine-env: the settings did not reach $WINEPREFIX/user.reg" >&2
       exit 1
+    fi
+    # Marlett, the font of the caption buttons, is in Wine's package but not
+    # found there; the prefix's Fonts folder is. (Not Tahoma: captions would
+    # then lose their Chinese characters.)
+    if [ -e /usr/share/wine/fonts/marlett.ttf ]; then
+      cp -n /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" || exit 1
     fi
     echo "$wexal_wine_settings_version" >"$stamp"
   ) 9>"$WINEPREFIX.lock"
