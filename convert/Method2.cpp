@@ -6,33 +6,39 @@
 
 namespace {
 
-// ":", count, address, type and 4 characters per word; the rest of the line
-// follows it.
-constexpr size_t kMaxHead = 1 + 2 + kMaxAddressFinal + 2 + kMaxWords * 4;
+// ":", count, address, type, 4 characters per word, and a short rest of the
+// line with CR LF; a longer rest is copied straight from the input.
+constexpr size_t kMaxLine = 1 + 2 + kMaxAddressFinal + 2 + kMaxWords * 4 + kShortRest + 2;
 
-// Writes the head of the record in oneLine: everything up to the rest.
+// Writes the record in oneLine as a record with its word address and its
+// data words swapped, the rest of the line as it is.
 template <class Line>
-void WriteHead(Line& oneLine, CStdioFile& desFile) {
+bool ConvertRecord(Line& oneLine, CStdioFile& desFile) {
   RecordFields fields;
   CutFields(oneLine, fields);
 
-  OutputLine<kMaxHead> oneLineForWrite(desFile);
+  OutputLine<kMaxLine> oneLineForWrite(desFile);
   char* out = oneLineForWrite.Begin();
   *out++ = ':';
   out = Append(out, fields.num);
   out += FormatWordAddress(ParseHexField(fields.address), out);
   out = Append(out, fields.lastLine);
   out = oneLine.template TakeSwappedWords<false>(WordCount(fields.num), out);
-  oneLineForWrite.Write(out);
+  // The rest: the checksum, preceded by an odd last byte.
+  if (char* const end = oneLine.TakeShortRest(out)) {
+    end[0] = '\r';
+    end[1] = '\n';
+    oneLineForWrite.Write(end + 2);
+  } else {
+    oneLineForWrite.Write(out);
+    oneLine.CopyRest(desFile);
+    desFile.WriteLineEnd();
+  }
+  return true;
 }
 
 }  // namespace
 
 ConvertResult ConvertLinesMethod2(CStdioFile& sourceFile, CStdioFile& desFile) {
-  return ForEachRecord(sourceFile, [&desFile](auto& oneLine) {
-    WriteHead(oneLine, desFile);
-    oneLine.CopyRest(desFile);  // the checksum, preceded by an odd last byte
-    desFile.WriteLineEnd();
-    return true;
-  });
+  return ForEachRecord(sourceFile, [&desFile](auto& oneLine) { return ConvertRecord(oneLine, desFile); });
 }

@@ -34,6 +34,9 @@ struct RecordFields {
   char storage[8];            // where a PiecewiseLine keeps them
 };
 
+// What TakeShortRest copies at most.
+inline constexpr size_t kShortRest = 16;
+
 // Writes the 4 characters at word swapped: characters 3, 4, 1, 2. As one
 // 32-bit value that is a rotation by 16 bits, whatever the byte order.
 inline void SwapWholeWord(const char* word, char* out) {
@@ -102,6 +105,15 @@ class WholeLine {
   // Writes what is left of the line.
   void CopyRest(CStdioFile& desFile) const { desFile.WriteString({p_, static_cast<size_t>(end_ - p_)}); }
 
+  // When what is left of the line is at most kShortRest characters (the
+  // checksum of a record), copies it to out and returns the end of the copy;
+  // otherwise nullptr, having copied nothing.
+  char* TakeShortRest(char* out) {
+    if (end_ - p_ > static_cast<std::ptrdiff_t>(kShortRest)) return nullptr;
+    while (p_ != end_) *out++ = *p_++;
+    return out;
+  }
+
  private:
   const char* p_;
   const char* end_;
@@ -129,6 +141,9 @@ class PiecewiseLine {
     }
     return out;
   }
+
+  // A line in pieces has no short rest to hand.
+  char* TakeShortRest(char*) { return nullptr; }
 
   // Writes what is left of the line, piece by piece.
   void CopyRest(CStdioFile& desFile) {
