@@ -93,6 +93,7 @@ echo "Timing $reps rounds of: ${tools[*]} ..."
 for ((rep = 0; rep < reps; rep++)); do
   for tool in "${tools[@]}"; do
     rm -f "${outputOf[$tool]}"
+    sync  # no run pays for writing back what the one before it wrote
     start=$(date +%s%N)
     run "$tool"
     end=$(date +%s%N)

@@ -35,8 +35,14 @@ inline std::int32_t ParseHexField(std::string_view field) {
     if ((d0 | d1 | d2 | d3) >= 0) return (d0 << 12) | (d1 << 8) | (d2 << 4) | d3;
     return ParseHexFieldInFull(field);
   }
+  if (field.size() == 2) {  // the count field of a whole line
+    const int d0 = kHexDigitValue[static_cast<unsigned char>(field[0])];
+    const int d1 = kHexDigitValue[static_cast<unsigned char>(field[1])];
+    if ((d0 | d1) >= 0) return (d0 << 4) | d1;
+    return ParseHexFieldInFull(field);
+  }
   std::int32_t value = 0;
-  for (const char c : field) {  // the common case, digits only
+  for (const char c : field) {  // digits only
     const int digit = kHexDigitValue[static_cast<unsigned char>(c)];
     if (digit < 0) return ParseHexFieldInFull(field);
     value = value * 16 + digit;
