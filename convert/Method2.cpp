@@ -20,9 +20,9 @@ bool ConvertRecord(Line& oneLine, CStdioFile& desFile) {
   OutputLine<kMaxLine> oneLineForWrite(desFile);
   char* out = oneLineForWrite.Begin();
   *out++ = ':';
-  out = Append(out, fields.num);
+  out = AppendShort(out, fields.num);
   out += FormatWordAddress(ParseHexField(fields.address), out);
-  out = Append(out, fields.lastLine);
+  out = AppendShort(out, fields.lastLine);
   out = oneLine.template TakeSwappedWords<false>(WordCount(fields.num), out);
   // The rest: the checksum, preceded by an odd last byte.
   if (char* const end = oneLine.TakeShortRest(out)) {

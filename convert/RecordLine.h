@@ -34,6 +34,22 @@ struct RecordFields {
   char storage[8];            // where a PiecewiseLine keeps them
 };
 
+inline char* Append(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// Appends a short text to out: a field, or the checksum of a record (2
+// characters in a well-formed record, copied as such).
+inline char* AppendShort(char* out, std::string_view text) {
+  if (text.size() == 2) {
+    std::memcpy(out, text.data(), 2);
+    return out + 2;
+  }
+  for (const char c : text) *out++ = c;
+  return out;
+}
+
 // What TakeShortRest copies at most.
 inline constexpr size_t kShortRest = 16;
 
@@ -62,8 +78,9 @@ class WholeLine {
 
   // Removes the leading colons; the line starts with one.
   void SkipColons() {
-    do ++p_;
-    while (p_ != end_ && *p_ == ':');
+    const char* p = p_ + 1;
+    while (p != end_ && *p == ':') ++p;
+    p_ = p;
   }
 
   // Cuts the three fields when the line holds all eight characters of them.
@@ -85,8 +102,17 @@ class WholeLine {
     const auto wanted = static_cast<size_t>(count);
     const size_t whole = std::min(wanted, static_cast<size_t>(end_ - p) / 4);
     size_t i = 0;
-    if constexpr (!spaced) {
-      for (; i + 2 <= whole; i += 2, p += 8, out += 8) SwapTwoWholeWords(p, out);
+    for (; i + 4 <= whole; i += 4, p += 16) {  // the words of a 16-byte record in two steps
+      if constexpr (spaced) {
+        for (size_t k = 0; k < 4; ++k, out += 5) {
+          out[0] = ' ';
+          SwapWholeWord(p + 4 * k, out + 1);
+        }
+      } else {
+        SwapTwoWholeWords(p, out);
+        SwapTwoWholeWords(p + 8, out + 8);
+        out += 16;
+      }
     }
     for (; i < whole; ++i, p += 4) {
       if constexpr (spaced) *out++ = ' ';
@@ -109,8 +135,10 @@ class WholeLine {
   // checksum of a record), copies it to out and returns the end of the copy;
   // otherwise nullptr, having copied nothing.
   char* TakeShortRest(char* out) {
-    if (end_ - p_ > static_cast<std::ptrdiff_t>(kShortRest)) return nullptr;
-    while (p_ != end_) *out++ = *p_++;
+    const auto size = static_cast<size_t>(end_ - p_);
+    if (size > kShortRest) return nullptr;
+    out = AppendShort(out, {p_, size});
+    p_ = end_;
     return out;
   }
 
@@ -208,10 +236,6 @@ class OutputLine {
   char local_[kMaxSize];
 };
 
-inline char* Append(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
-}
 
 // Reads sourceFile line by line and hands each line that passes the format
 // check to convertRecord(oneLine), a WholeLine or a PiecewiseLine, until the
