@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 // The value of each byte as a hex digit, or -1.
@@ -53,6 +54,14 @@ inline std::int32_t ParseHexField(std::string_view field) {
 // Longest text FormatWordAddress writes.
 inline constexpr size_t kMaxAddressFinal = 8;
 
+// The two upper-case hex digits of each byte value.
+inline constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<std::array<char, 2>, 256> table{};
+  for (size_t i = 0; i < 256; ++i) table[i] = {kDigits[i >> 4], kDigits[i & 0xF]};
+  return table;
+}();
+
 // FormatWordAddress for a word address of more than four digits.
 size_t FormatLongWordAddress(std::uint32_t wordAddress, char* out);
 
@@ -60,13 +69,10 @@ size_t FormatLongWordAddress(std::uint32_t wordAddress, char* out);
 // zero) in upper-case hex of its 32-bit two's-complement value, at least four
 // digits. Returns the number of characters written (4 to 8).
 inline size_t FormatWordAddress(std::int32_t address, char* out) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   const auto wordAddress = static_cast<std::uint32_t>(address / 2);
   if (wordAddress > 0xFFFF) return FormatLongWordAddress(wordAddress, out);
-  out[0] = kDigits[wordAddress >> 12];
-  out[1] = kDigits[(wordAddress >> 8) & 0xF];
-  out[2] = kDigits[(wordAddress >> 4) & 0xF];
-  out[3] = kDigits[wordAddress & 0xF];
+  std::memcpy(out, kHexPairs[wordAddress >> 8].data(), 2);
+  std::memcpy(out + 2, kHexPairs[wordAddress & 0xFF].data(), 2);
   return 4;
 }
 
