@@ -12,6 +12,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "convert/Convert.h"
 #include "convert/HexField.h"
 #include "framework/StdioFile.h"
@@ -71,6 +75,19 @@ inline void SwapTwoWholeWords(const char* words, char* out) {
   std::memcpy(out, &bits, sizeof bits);
 }
 
+// SwapWholeWord for the 16 characters at words, four words at once.
+inline void SwapFourWholeWords(const char* words, char* out) {
+#if defined(__SSE2__)
+  constexpr int kPairsSwapped = 0xB1;  // 16-bit lanes 1, 0, 3, 2
+  const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
+  const __m128i swapped = _mm_shufflehi_epi16(_mm_shufflelo_epi16(bits, kPairsSwapped), kPairsSwapped);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), swapped);
+#else
+  SwapTwoWholeWords(words, out);
+  SwapTwoWholeWords(words + 8, out + 8);
+#endif
+}
+
 // The rest of a line's text, all in memory.
 class WholeLine {
  public:
@@ -109,8 +126,7 @@ class WholeLine {
           SwapWholeWord(p + 4 * k, out + 1);
         }
       } else {
-        SwapTwoWholeWords(p, out);
-        SwapTwoWholeWords(p + 8, out + 8);
+        SwapFourWholeWords(p, out);
         out += 16;
       }
     }
