@@ -66,25 +66,6 @@ int OpenRetrying(const char* name, int flags, mode_t mode) {
 
 }  // namespace
 
-OsFile::OsFile(std::intptr_t handle, CString path, bool owned)
-    : handle_(handle), path_(std::move(path)), owned_(owned) {}
-
-OsFile::OsFile(OsFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)),
-      owned_(other.owned_) {}
-
-OsFile& OsFile::operator=(OsFile&& other) noexcept {
-  if (this != &other) {
-    Release();
-    handle_ = std::exchange(other.handle_, kNoHandle);
-    path_ = std::move(other.path_);
-    owned_ = other.owned_;
-  }
-  return *this;
-}
-
-OsFile::~OsFile() { Release(); }
-
 void OsFile::Release() noexcept {
   if (handle_ != kNoHandle && owned_) ::close(static_cast<int>(handle_));
   handle_ = kNoHandle;

@@ -60,25 +60,6 @@ HANDLE OpenExclusive(const CString& path, DWORD access, DWORD disposition) {
 
 }  // namespace
 
-OsFile::OsFile(std::intptr_t handle, CString path, bool owned)
-    : handle_(handle), path_(std::move(path)), owned_(owned) {}
-
-OsFile::OsFile(OsFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)),
-      owned_(other.owned_) {}
-
-OsFile& OsFile::operator=(OsFile&& other) noexcept {
-  if (this != &other) {
-    Release();
-    handle_ = std::exchange(other.handle_, kNoHandle);
-    path_ = std::move(other.path_);
-    owned_ = other.owned_;
-  }
-  return *this;
-}
-
-OsFile::~OsFile() { Release(); }
-
 void OsFile::Release() noexcept {
   if (handle_ != kNoHandle && owned_) CloseHandle(AsHandle(handle_));
   handle_ = kNoHandle;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "RunCli.h"
 #include "TestFiles.h"
 #include "convert/ConvertOptions.h"
 
@@ -270,14 +271,14 @@ ShellRun Shell(const std::string& command) {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-// Runs wexal-convert in dir with arguments; standard error comes back as out,
-// standard output goes to the file .stdout in dir.
+// Runs wexal-convert in dir with arguments split at spaces; standard error
+// comes back as out.
 ShellRun WexalConvert(const TempDir& dir, const std::string& arguments, const std::string& input = "") {
-  const char* program = std::getenv("WEXAL_CONVERT");
-  if (program == nullptr) throw std::runtime_error("WEXAL_CONVERT is not set");
-  WriteBytes(dir.File(".stdin"), input);
-  return Shell("cd " + Quoted(dir.Path().string()) + " && " + Quoted(program) + " " + arguments +
-               " <.stdin 2>&1 >.stdout");
+  std::vector<std::string> args;
+  std::istringstream words(arguments);
+  for (std::string word; words >> word;) args.push_back(word);
+  const CliRun run = RunCli(dir, args, input);
+  return {run.status, run.err};
 }
 
 TEST(CommandLine, FixChecksumsNeedsMethod2) {
