@@ -35,15 +35,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-fifo="$work/display.fifo"
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$fifo" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=
-read -r -t 20 display <"$fifo" || true
-rm -f "$fifo"
-[ -n "$display" ] || { echo "screenshots: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$display"
+source "$root/scripts/xvfb.sh"
+start_private_xvfb "$work" 800x600x24 || exit 1
 
 windows_path() {
   local path

@@ -49,20 +49,9 @@ trap 'exit 130' INT TERM
 rm -rf "$work"
 mkdir -p "$work"
 
-# Xvfb picks a free display itself and writes its number once it is ready.
-fifo="$work/display.fifo"
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 3200x1200x24 -nolisten tcp 3>"$fifo" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=
-read -r -t 20 display <"$fifo" || true
-rm -f "$fifo"
-if [ -z "$display" ]; then
-  echo "run-e2e: Xvfb did not start; its log:" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$display"
+# Xvfb picks a free display itself and says its number once it is ready.
+source "$root/scripts/xvfb.sh"
+start_private_xvfb "$work" 3200x1200x24 || exit 1
 
 args=(--exe "$(windows_path "$exe")" --work "$(windows_path "$work")" --group "$group")
 [ $# -eq 5 ] && args+=(--case "$5")
