@@ -165,6 +165,22 @@ E2E_CASE("Dialog", "Resources") {
 
 bool Near(long a, long b) { return std::labs(a - b) <= 1; }
 
+// Checks a live control's class, text (unless the row takes any) and place
+// against its row of the table; a control whose height, or whole size, is its
+// own is checked by its top left corner and what else it keeps.
+void CheckControlAgainstRow(CaseContext& t, HWND control, const ControlRow& row, const DialogUnits& units,
+                            const std::string& where, bool ownHeight, bool ownWidth = false) {
+  t.Check(ClassOf(control) == row.windowClass, where + " class " + Printable(ClassOf(control)));
+  if (row.text != nullptr) {
+    t.Check(TextOf(control) == row.text, where + " text " + Printable(TextOf(control)));
+  }
+  const RECT want = units.Map(row.x, row.y, row.cx, row.cy);
+  const RECT seen = RectInParent(control);
+  t.Check(Near(seen.left, want.left) && Near(seen.top, want.top) &&
+              (ownWidth || Near(seen.right, want.right)) && (ownHeight || Near(seen.bottom, want.bottom)),
+          where + " at " + Describe(seen) + ", table gives " + Describe(want));
+}
+
 void CheckCentred(CaseContext& t, HWND window, const RECT& over, const std::string& what) {
   RECT rect{};
   GetWindowRect(window, &rect);
@@ -200,14 +216,8 @@ E2E_CASE("Dialog", "MainWindow") {
     const std::string where = "control " + std::to_string(row.id);
     t.Check(ControlId(control) == row.id, "tab order: place " + std::to_string(i + 1) + " holds " +
                                               std::to_string(ControlId(control)));
-    t.Check(ClassOf(control) == row.windowClass, where + " class " + Printable(ClassOf(control)));
-    t.Check(TextOf(control) == row.text, where + " text " + Printable(TextOf(control)));
-    const RECT want = units.Map(row.x, row.y, row.cx, row.cy);
-    const RECT seen = RectInParent(control);
-    const bool combo = row.id == kComboMethod;  // its window is the edit part; the list drops down
-    t.Check(Near(seen.left, want.left) && Near(seen.top, want.top) &&
-                Near(seen.right, want.right) && (combo || Near(seen.bottom, want.bottom)),
-            where + " at " + Describe(seen) + ", table gives " + Describe(want));
+    // The combo box's window is its edit part; the list drops down below it.
+    CheckControlAgainstRow(t, control, row, units, where, row.id == kComboMethod);
     t.Check((StyleOf(control) & WS_TABSTOP) != 0, where + " is no tab stop");
   }
   const DWORD comboStyle = StyleOf(app.Combo());
@@ -282,17 +292,9 @@ E2E_CASE("Dialog", "AboutBox") {
     HWND control = children[i];
     const std::string where = "About control " + std::to_string(i + 1);
     t.Check(IsWindowEnabled(control), where + " is disabled");
-    t.Check(ClassOf(control) == row.windowClass, where + " class " + Printable(ClassOf(control)));
-    if (row.text != nullptr) {
-      t.Check(TextOf(control) == row.text, where + " text " + Printable(TextOf(control)));
-    }
-    const RECT want = units.Map(row.x, row.y, row.cx, row.cy);
-    const RECT seen = RectInParent(control);
-    const bool icon = (row.style & SS_TYPEMASK) == SS_ICON && row.windowClass == std::wstring(L"Static");
     // An icon static takes the size of its icon.
-    t.Check(Near(seen.left, want.left) && Near(seen.top, want.top) &&
-                (icon || (Near(seen.right, want.right) && Near(seen.bottom, want.bottom))),
-            where + " at " + Describe(seen) + ", table gives " + Describe(want));
+    const bool icon = (row.style & SS_TYPEMASK) == SS_ICON && row.windowClass == std::wstring(L"Static");
+    CheckControlAgainstRow(t, control, row, units, where, icon, icon);
   }
   t.Check(!TextOf(children[2]).empty(), "About box's second line is empty");
   {
