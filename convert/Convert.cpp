@@ -17,16 +17,11 @@ CString OutputPathFor(Method method, const CString& inputPath) {
 ConvertResult ConvertFile(Method method, const CString& path,
                           const FormatErrorHandler& onFormatError,
                           const BufferSizes& bufferSizes) {
-  const CString desPath = OutputPathFor(method, path);
-  CStdioFile sourceFile(bufferSizes.read);
-  CStdioFile desFile(bufferSizes.write);
-  sourceFile.Open(path, CStdioFile::Mode::read);
-  desFile.Open(desPath, CStdioFile::Mode::write);
-  const ConvertResult result = ConvertText(method, sourceFile, desFile);
-  if (!result.FormatOk() && onFormatError) onFormatError(result.failedLine);
-  desFile.Close();
-  sourceFile.Close();
-  return result;
+  return WithFilesOf(method, path, bufferSizes, [&](CStdioFile& sourceFile, CStdioFile& desFile) {
+    const ConvertResult result = ConvertText(method, sourceFile, desFile);
+    if (!result.FormatOk() && onFormatError) onFormatError(result.failedLine);  // files still open
+    return result;
+  });
 }
 
 namespace {

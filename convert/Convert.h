@@ -34,6 +34,26 @@ struct BufferSizes {
 // fails the format check. Throws CFileException.
 ConvertResult ConvertText(Method method, CStdioFile& sourceFile, CStdioFile& desFile);
 
+// The output path of method for inputPath.
+CString OutputPathFor(Method method, const CString& inputPath);
+
+// Opens the file at path for reading, then creates its output beside it,
+// runs convert(sourceFile, desFile), closes the output, then the input, and
+// returns what convert returned. A file error passes out as CFileException
+// after both files are closed; when the input cannot be opened no output is
+// created.
+template <class Convert>
+auto WithFilesOf(Method method, const CString& path, const BufferSizes& bufferSizes, Convert&& convert) {
+  CStdioFile sourceFile(bufferSizes.read);
+  CStdioFile desFile(bufferSizes.write);
+  sourceFile.Open(path, CStdioFile::Mode::read);
+  desFile.Open(OutputPathFor(method, path), CStdioFile::Mode::write);
+  const auto result = convert(sourceFile, desFile);
+  desFile.Close();
+  sourceFile.Close();
+  return result;
+}
+
 // Converts the file at path into its output file beside it (OutputPath):
 // opens the input, then creates the output, converts, calls onFormatError if
 // a line fails the format check, closes the output, then the input. A file
@@ -43,9 +63,6 @@ ConvertResult ConvertText(Method method, CStdioFile& sourceFile, CStdioFile& des
 ConvertResult ConvertFile(Method method, const CString& path,
                           const FormatErrorHandler& onFormatError,
                           const BufferSizes& bufferSizes = {});
-
-// The output path of method for inputPath.
-CString OutputPathFor(Method method, const CString& inputPath);
 
 // The program's two converters: a line that fails the format check shows
 // "请选择正确格式的文件" through AfxMessageBox. Throw CFileException.

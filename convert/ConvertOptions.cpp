@@ -10,12 +10,7 @@ RecordError ConvertTextWithOptions(Method method, const ConvertOptions& options,
 
 RecordError ConvertFileWithOptions(Method method, const ConvertOptions& options,
                                    const CString& path, const BufferSizes& bufferSizes) {
-  CStdioFile sourceFile(bufferSizes.read);
-  CStdioFile desFile(bufferSizes.write);
-  sourceFile.Open(path, CStdioFile::Mode::read);
-  desFile.Open(OutputPathFor(method, path), CStdioFile::Mode::write);
-  const RecordError result = ConvertTextWithOptions(method, options, sourceFile, desFile);
-  desFile.Close();
-  sourceFile.Close();
-  return result;
+  return WithFilesOf(method, path, bufferSizes, [&](CStdioFile& sourceFile, CStdioFile& desFile) {
+    return ConvertTextWithOptions(method, options, sourceFile, desFile);
+  });
 }
