@@ -96,14 +96,19 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
 
 Run Convert(Method method, const std::string& folder, const BufferSizes& sizes, std::string_view input) {
   const std::string inputPath = folder + "/in.hex";
-  const std::string outputPath = folder + (method == Method::one ? "/in_converted.txt" : "/in_converted2.txt");
+  const std::string outputPath = folder + (method == Method::wordImage ? "/in_converted.txt" : "/in_converted2.txt");
   Run run;
-  try {
-    const auto onFormatError = [&run](std::uint64_t line) {
+  struct Recorder final : ProblemSink {
+    Run& run;
+    explicit Recorder(Run& r) : run(r) {}
+    void Report(const Problem& problem) override {
       ++run.reports;
-      run.reportedLine = line;
-    };
-    run.failedLine = ConvertFile(method, Utf16FromUtf8(inputPath), onFormatError, sizes).failedLine;
+      run.reportedLine = problem.line;
+    }
+  } recorder(run);
+  try {
+    const ConvertOutcome outcome = ConvertFile(method, {}, Utf16FromUtf8(inputPath), recorder, sizes);
+    run.failedLine = outcome.Converted() ? 0 : outcome.stoppedBy->line;
   } catch (const CFileException& error) {
     Fail(std::string("unexpected file error: ") + error.what(), input);
   }
@@ -146,7 +151,7 @@ void CheckConversion(Method method, const std::uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   WriteWholeFile(folder.Path() + "/in.hex", input);
 
-  const ReferenceResult reference = ReferenceConvert(method == Method::one ? 1 : 2, input);
+  const ReferenceResult reference = ReferenceConvert(method == Method::wordImage ? 1 : 2, input);
   const Run first = Convert(method, folder.Path(), kBufferSizes[0], input);
   const std::string firstSizes = Describe(kBufferSizes[0]);
   CheckReports(first, firstSizes, input);

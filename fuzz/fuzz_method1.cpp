@@ -6,6 +6,6 @@
 #include "Harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-  CheckConversion(Method::one, data, size);
+  CheckConversion(Method::wordImage, data, size);
   return 0;
 }
