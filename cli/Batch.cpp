@@ -32,18 +32,47 @@ bool ConvertStandardStreams(const ConvertRequest& request) {
 }
 
 bool ConvertOneFile(const ConvertRequest& request, const CString& file) {
+  if (file == kStandardStream) return ConvertStandardStreams(request);
   StandardErrorProblemSink sink(file);
   return ConvertFile(request.method, request.options, file, sink).Converted();
 }
 
-int ConvertBatch(const ConvertRequest& request) {
+// One file (or standard input) into its image: beside it, at -o, or on
+// standard output.
+bool ConvertToImage(const ImageRequest& request, const CString& file) {
+  const bool fromStandardInput = file == kStandardStream;
+  const CString output = request.output       ? *request.output
+                         : fromStandardInput ? CString(kStandardStream)
+                                             : ImageOutputPathFor(request.options.format, file);
+  StandardErrorProblemSink sink(fromStandardInput ? kStandardInputName : std::u16string_view(file));
+  if (!fromStandardInput && output != kStandardStream) {
+    return ConvertFileToImage(request.options, file, output, sink).Converted();
+  }
+  CStdioFile sourceFile;
+  CStdioFile desFile;
+  if (fromStandardInput) {
+    sourceFile.Attach(OsFile::StandardInput(CString(kStandardInputName)), CStdioFile::Mode::read);
+  } else {
+    sourceFile.Open(file, CStdioFile::Mode::read);
+  }
+  if (output == kStandardStream) {
+    desFile.Attach(OsFile::StandardOutput(CString(kStandardOutputName)), CStdioFile::Mode::write);
+  } else {
+    desFile.OpenReplacement(output, sourceFile);
+  }
+  const ConvertOutcome outcome = ConvertTextToImage(request.options, sourceFile, desFile, sink);
+  sourceFile.Close();
+  return outcome.Converted();
+}
+
+// Converts each of files with convertOne, which says whether it was
+// converted. A file error ends the batch, its message on standard error.
+template <class ConvertOne>
+int ConvertEach(const std::vector<CString>& files, ConvertOne convertOne) {
   int status = kExitConverted;
   try {
-    if (request.files.size() == 1 && request.files.front() == kStandardStream) {
-      return ConvertStandardStreams(request) ? kExitConverted : kExitFormatFailure;
-    }
-    for (const CString& file : request.files) {
-      if (!ConvertOneFile(request, file)) status = kExitFormatFailure;
+    for (const CString& file : files) {
+      if (!convertOne(file)) status = kExitFormatFailure;
     }
   } catch (const CFileException& error) {
     WriteStandardError(error.GetErrorMessage() + u"\n");
@@ -68,5 +97,9 @@ int RunCommandLine(const std::vector<CString>& arguments) {
     WriteStandardOutput(u"wexal-convert " + CString(kVersion) + u"\n");
     return kExitConverted;
   }
-  return ConvertBatch(std::get<ConvertRequest>(request));
+  if (const auto* images = std::get_if<ImageRequest>(&request)) {
+    return ConvertEach(images->files, [images](const CString& file) { return ConvertToImage(*images, file); });
+  }
+  const auto& convert = std::get<ConvertRequest>(request);
+  return ConvertEach(convert.files, [&convert](const CString& file) { return ConvertOneFile(convert, file); });
 }

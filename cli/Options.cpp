@@ -6,6 +6,7 @@
 const std::u16string_view kUsage =
     u"Usage: wexal-convert --method 1|2 [OPTION]... FILE...\n"
     u"       wexal-convert --method 1|2 [OPTION]... -\n"
+    u"       wexal-convert --format FORMAT [IMAGE OPTION]... [-o OUT] FILE...\n"
     u"Converts Intel HEX files into 16-bit word-addressed forms, each output beside\n"
     u"its input: FILE less its last four characters, plus _converted.txt (method 1,\n"
     u"word image) or _converted2.txt (method 2, word-addressed records).\n"
@@ -24,18 +25,35 @@ const std::u16string_view kUsage =
     u"                       wexal-convert -m 2 --strict firmware.hex\n"
     u"  --fix-checksums    method 2: give every record written a valid checksum.\n"
     u"                       wexal-convert -m 2 --extended --fix-checksums firmware.hex\n"
+    u"Memory images: the bytes of each FILE (extended addressing, every record\n"
+    u"checked as --strict checks it) as words, written beside FILE with the format's\n"
+    u"extension in place of FILE's (firmware.hex gives firmware.vmem). A file with a\n"
+    u"problem gets no output, and an older output stays as it was.\n"
+    u"  --format FORMAT    vmem (Verilog $readmemh, only the words with data), mif\n"
+    u"                     (Quartus), coe (Vivado), lattice (.mem) or bin (raw)\n"
+    u"                       wexal-convert --format vmem firmware.hex\n"
+    u"  --width BITS       bits a word: 8, 16 (the default), 32 or 64\n"
+    u"                       wexal-convert --format mif --width 32 firmware.hex\n"
+    u"  --big-endian       the byte at the lowest address is the most significant of\n"
+    u"                     its word (by default the least, as method 1 swaps them)\n"
+    u"                       wexal-convert --format coe --big-endian firmware.hex\n"
+    u"  --offset ADDR      the byte address of word 0 (default 0; decimal or 0x hex)\n"
+    u"                       wexal-convert --format bin --offset 0x8000000 firmware.hex\n"
+    u"  --depth WORDS      the number of words; mif, coe, lattice and bin write them\n"
+    u"                     all (by default up to the last word with data, 256 MiB\n"
+    u"                     at most)\n"
+    u"                       wexal-convert --format lattice --depth 4096 firmware.hex\n"
+    u"  --fill BYTE        the byte where no record put one (default 0x00)\n"
+    u"                       wexal-convert --format bin --fill 0xFF firmware.hex\n"
+    u"  -o OUT             the output of the one FILE; - for standard output\n"
+    u"                       wexal-convert --format vmem -o - firmware.hex\n"
     u"  --help             show this text\n"
     u"  --version          show the version\n"
     u"Exit status: 0 all converted, 1 a file failed the format check (or, with\n"
-    u"--strict, verification), 2 a file error ended the batch, 64 usage error.\n";
+    u"--strict or --format, verification), 2 a file error ended the batch, 64 usage\n"
+    u"error.\n";
 
 namespace {
-
-std::optional<Method> ParseMethod(std::u16string_view text) {
-  if (text == u"1") return Method::wordImage;
-  if (text == u"2") return Method::wordRecords;
-  return std::nullopt;
-}
 
 UsageError Error(std::u16string_view what, std::u16string_view argument = {}) {
   CString message(what);
@@ -43,56 +61,180 @@ UsageError Error(std::u16string_view what, std::u16string_view argument = {}) {
   return {message};
 }
 
+std::optional<Method> ParseMethod(std::u16string_view text) {
+  if (text == u"1") return Method::wordImage;
+  if (text == u"2") return Method::wordRecords;
+  return std::nullopt;
+}
+
+// A number in decimal, or in hex after 0x or 0X; none for anything else,
+// or a number above 2^64 - 1.
+std::optional<std::uint64_t> ParseNumber(std::u16string_view text) {
+  unsigned base = 10;
+  if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char16_t c : text) {
+    unsigned digit;
+    if (c >= u'0' && c <= u'9') {
+      digit = static_cast<unsigned>(c - u'0');
+    } else if (base == 16 && c >= u'a' && c <= u'f') {
+      digit = static_cast<unsigned>(c - u'a' + 10);
+    } else if (base == 16 && c >= u'A' && c <= u'F') {
+      digit = static_cast<unsigned>(c - u'A' + 10);
+    } else {
+      return std::nullopt;
+    }
+    if (value > (UINT64_MAX - digit) / base) return std::nullopt;
+    value = value * base + digit;
+  }
+  return value;
+}
+
+// What the arguments say, before the rules between them are checked.
+struct Arguments {
+  std::optional<Method> method;
+  ConvertOptions options;
+  std::optional<ImageFormat> format;
+  ImageLayout layout;
+  std::optional<CString> output;
+  std::vector<CString> files;
+  std::u16string_view firstMethodOption;  // the first option only the methods take, or empty
+  std::u16string_view firstImageOption;   // the first option only --format takes, or empty
+};
+
+// Takes the value of one option; a usage error when it is not one.
+std::optional<UsageError> TakeValue(std::u16string_view name, std::u16string_view value, Arguments& parsed) {
+  if (name == u"--method") {
+    parsed.method = ParseMethod(value);
+    if (!parsed.method) return Error(u"the method must be 1 or 2, not ", value);
+  } else if (name == u"--format") {
+    parsed.format = ImageFormatNamed(value);
+    if (!parsed.format) return Error(u"the format must be vmem, mif, coe, lattice or bin, not ", value);
+  } else if (name == u"--width") {
+    const std::optional<std::uint64_t> bits = ParseNumber(value);
+    if (!bits || std::find(std::begin(kImageWidths), std::end(kImageWidths), *bits) == std::end(kImageWidths)) {
+      return Error(u"the width must be 8, 16, 32 or 64, not ", value);
+    }
+    parsed.layout.wordBytes = static_cast<unsigned>(*bits / 8);
+  } else if (name == u"--offset") {
+    const std::optional<std::uint64_t> offset = ParseNumber(value);
+    if (!offset) return Error(u"the offset must be a number (decimal, or hex after 0x), not ", value);
+    parsed.layout.offset = *offset;
+  } else if (name == u"--depth") {
+    parsed.layout.depth = ParseNumber(value);
+    if (!parsed.layout.depth || *parsed.layout.depth == 0) {
+      return Error(u"the depth must be a number of words from 1 up (decimal, or hex after 0x), not ", value);
+    }
+  } else if (name == u"--fill") {
+    const std::optional<std::uint64_t> fill = ParseNumber(value);
+    if (!fill || *fill > 0xFF) return Error(u"the fill must be a byte, 0 to 255 (or 0x00 to 0xFF), not ", value);
+    parsed.layout.fill = static_cast<std::uint8_t>(*fill);
+  } else {  // -o
+    parsed.output = CString(value);
+  }
+  return std::nullopt;
+}
+
+struct ValueOption {
+  std::u16string_view name;   // as the errors name it
+  std::u16string_view shortName;  // a one-letter form that may carry its value (-m1), or empty
+  bool methodOnly;
+  bool imageOnly;
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {u"--method", u"-m", true, false}, {u"--format", u"", false, false}, {u"--width", u"", false, true},
+    {u"--offset", u"", false, true},   {u"--depth", u"", false, true},   {u"--fill", u"", false, true},
+    {u"-o", u"-o", false, true},
+};
+
+void NoteOption(std::u16string_view name, bool methodOnly, bool imageOnly, Arguments& parsed) {
+  if (methodOnly && parsed.firstMethodOption.empty()) parsed.firstMethodOption = name;
+  if (imageOnly && parsed.firstImageOption.empty()) parsed.firstImageOption = name;
+}
+
+// The rules between the options, then the request they make.
+Request Check(Arguments parsed) {
+  const bool usesStandardStream =
+      std::find(parsed.files.begin(), parsed.files.end(), kStandardStream) != parsed.files.end();
+  if (parsed.format) {
+    if (!parsed.firstMethodOption.empty()) return Error(u"--format cannot be used with ", parsed.firstMethodOption);
+    if (parsed.files.empty()) return Error(u"no file given");
+    if (usesStandardStream && parsed.files.size() > 1) return Error(u"- must be the only file");
+    if (parsed.output && parsed.files.size() > 1) return Error(u"-o takes the output of one file, not of several");
+    return ImageRequest{{*parsed.format, parsed.layout}, std::move(parsed.files), std::move(parsed.output)};
+  }
+  if (!parsed.firstImageOption.empty()) return Error(parsed.firstImageOption, u" needs --format");
+  if (!parsed.method) return Error(u"no --method or --format given");
+  if (parsed.files.empty()) return Error(u"no file given");
+  if (parsed.options.fixChecksums && *parsed.method != Method::wordRecords) {
+    return Error(u"--fix-checksums needs --method 2");
+  }
+  if (usesStandardStream && parsed.files.size() > 1) return Error(u"- must be the only file");
+  return ConvertRequest{*parsed.method, std::move(parsed.files), parsed.options};
+}
+
 }  // namespace
 
 Request ParseArguments(const std::vector<CString>& arguments) {
-  std::optional<Method> method;
-  std::vector<CString> files;
-  ConvertOptions options;
+  Arguments parsed;
   bool optionsEnded = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::u16string_view argument = arguments[i];
     if (optionsEnded || argument == kStandardStream || !argument.starts_with(u"-")) {
-      files.emplace_back(argument);
+      parsed.files.emplace_back(argument);
       continue;
     }
-    std::u16string_view value;
-    bool hasValue = false;
     if (argument == u"--") {
       optionsEnded = true;
-      continue;
     } else if (argument == u"--help" || argument == u"-h") {
       return HelpRequest{};
     } else if (argument == u"--version") {
       return VersionRequest{};
     } else if (argument == u"--extended") {
-      options.extended = true;
-      continue;
+      parsed.options.extended = true;
+      NoteOption(argument, true, false, parsed);
     } else if (argument == u"--strict") {
-      options.strict = true;
-      continue;
+      parsed.options.strict = true;
+      NoteOption(argument, true, false, parsed);
     } else if (argument == u"--fix-checksums") {
-      options.fixChecksums = true;
-      continue;
-    } else if (argument == u"--method" || argument == u"-m") {
-      if (i + 1 == arguments.size()) return Error(u"missing method after ", argument);
-      value = arguments[++i];
-      hasValue = true;
-    } else if (argument.starts_with(u"--method=")) {
-      value = argument.substr(9);
-      hasValue = true;
-    } else if (argument.starts_with(u"-m")) {
-      value = argument.substr(2);
-      hasValue = true;
+      parsed.options.fixChecksums = true;
+      NoteOption(argument, true, false, parsed);
+    } else if (argument == u"--big-endian") {
+      parsed.layout.bigEndian = true;
+      NoteOption(argument, false, true, parsed);
+    } else {
+      // An option with a value: --name VALUE, --name=VALUE, or -xVALUE.
+      const ValueOption* option = nullptr;
+      std::u16string_view value;
+      bool hasValue = false;
+      for (const ValueOption& candidate : kValueOptions) {
+        if (argument == candidate.name || (!candidate.shortName.empty() && argument == candidate.shortName)) {
+          option = &candidate;
+        } else if (argument.size() > candidate.name.size() && argument.starts_with(candidate.name) &&
+                   argument[candidate.name.size()] == u'=') {
+          option = &candidate;
+          value = argument.substr(candidate.name.size() + 1);
+          hasValue = true;
+        } else if (!candidate.shortName.empty() && argument.starts_with(candidate.shortName)) {
+          option = &candidate;
+          value = argument.substr(candidate.shortName.size());
+          hasValue = true;
+        }
+        if (option != nullptr) break;
+      }
+      if (option == nullptr) return Error(u"unknown option ", argument);
+      if (!hasValue) {
+        if (i + 1 == arguments.size()) return Error(u"missing value after ", argument);
+        value = arguments[++i];
+      }
+      NoteOption(option->name, option->methodOnly, option->imageOnly, parsed);
+      if (std::optional<UsageError> error = TakeValue(option->name, value, parsed)) return *error;
     }
-    if (!hasValue) return Error(u"unknown option ", argument);
-    method = ParseMethod(value);
-    if (!method) return Error(u"the method must be 1 or 2, not ", value);
   }
-  if (!method) return Error(u"no method given");
-  if (files.empty()) return Error(u"no file given");
-  if (options.fixChecksums && *method != Method::wordRecords) return Error(u"--fix-checksums needs --method 2");
-  const bool usesStandardStream = std::find(files.begin(), files.end(), kStandardStream) != files.end();
-  if (usesStandardStream && files.size() > 1) return Error(u"- must be the only file");
-  return ConvertRequest{*method, std::move(files), options};
+  return Check(std::move(parsed));
 }

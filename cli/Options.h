@@ -1,11 +1,13 @@
 #pragma once
 // The command line of wexal-convert.
 
+#include <optional>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "convert/Convert.h"
+#include "convert/ConvertImage.h"
 #include "framework/String.h"
 
 inline constexpr std::u16string_view kVersion = u"1.0.0.1";
@@ -18,13 +20,19 @@ struct ConvertRequest {
   std::vector<CString> files;  // kStandardStream alone: standard input to standard output
   ConvertOptions options = {};  // none set: the plain method
 };
+// --format: a memory image of each file.
+struct ImageRequest {
+  ImageOptions options;
+  std::vector<CString> files;     // kStandardStream alone: standard input
+  std::optional<CString> output;  // -o, for the one file; kStandardStream: standard output
+};
 struct HelpRequest {};
 struct VersionRequest {};
 struct UsageError {
   CString message;
 };
 
-using Request = std::variant<ConvertRequest, HelpRequest, VersionRequest, UsageError>;
+using Request = std::variant<ConvertRequest, ImageRequest, HelpRequest, VersionRequest, UsageError>;
 
 // Reads the arguments after the program name.
 Request ParseArguments(const std::vector<CString>& arguments);

@@ -62,3 +62,13 @@ char* FormatHexAtLeast4(std::uint32_t value, char* out);
 
 // The longest text FormatHexAtLeast4 writes.
 inline constexpr size_t kMaxHex32 = 8;
+
+// The hex digits value needs: 1 for 0, up to 16.
+int HexDigitsOf(std::uint64_t value);
+
+// Writes value in upper-case hex, at least digits digits (leading zeros),
+// more when the value needs them; returns the end.
+char* FormatHexAtLeast(std::uint64_t value, int digits, char* out);
+
+// The longest text FormatHexAtLeast writes for a digits of at most 16.
+inline constexpr size_t kMaxHex64 = 16;

@@ -7,3 +7,12 @@ CString OutputPath(const CString& inputPath, std::u16string_view suffix) {
   desPath += suffix;
   return desPath;
 }
+
+CString WithExtension(const CString& inputPath, std::u16string_view extension) {
+  const size_t nameAt = inputPath.find_last_of(u"/\\") + 1;  // 0 when there is no folder
+  const size_t dot = inputPath.rfind(u'.');
+  const bool hasExtension = dot != CString::npos && dot > nameAt;
+  CString desPath = inputPath.substr(0, hasExtension ? dot : inputPath.size());
+  desPath += extension;
+  return desPath;
+}

@@ -11,3 +11,9 @@ inline constexpr std::u16string_view kMethod2Suffix = u"_converted2.txt";
 // are, replaced by suffix (a path of fewer than four characters is replaced
 // entirely). C:\a\prog.hex gives C:\a\prog_converted.txt for method 1.
 CString OutputPath(const CString& inputPath, std::u16string_view suffix);
+
+// inputPath with the extension of its file name (from its last ".", not the
+// name's first character) replaced by extension, or extension appended when
+// the name has none. Both "/" and "\\" end a folder name.
+// C:\a\fw.hex gives C:\a\fw.vmem for ".vmem"; a.d/fw gives a.d/fw.vmem.
+CString WithExtension(const CString& inputPath, std::u16string_view extension);

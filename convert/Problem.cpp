@@ -24,6 +24,17 @@ CString Hex32(std::uint64_t value) {
   return CString(digits, digits + 8);
 }
 
+// A byte address: "0x" and upper-case hex digits, at least eight.
+CString ByteAddress(std::uint64_t address) {
+  char digits[kMaxHex64];
+  char* const end = FormatHexAtLeast(address, 8, digits);
+  CString text(u"0x");
+  for (const char* digit = digits; digit != end; ++digit) text += static_cast<char16_t>(*digit);
+  return text;
+}
+
+CString Mebibytes(std::uint64_t bytes) { return Decimal(bytes >> 20) + u" MiB"; }
+
 // The byte count records of type must have (01: 00, 02 and 04: 02, 03 and
 // 05: 04).
 std::uint8_t FixedCountOf(std::uint8_t type) { return type == 1 ? 0 : type % 2 == 0 ? 2 : 4; }
@@ -52,6 +63,17 @@ CString DescribeProblem(const Problem& problem) {
     case ProblemKind::oddByteCount:
       return u"warning: odd byte count " + Hex(problem.value) + u": the last byte is written as the word 00" +
              CString(problem.text, problem.text + 2);
+    case ProblemKind::byteAlreadySet:
+      return u"byte " + ByteAddress(problem.address) + u" already set to " + Hex(problem.value) + u" by line " +
+             Decimal(problem.number);
+    case ProblemKind::belowOffset:
+      return u"byte " + ByteAddress(problem.address) + u" is below the offset " + ByteAddress(problem.number);
+    case ProblemKind::beyondDepth:
+      return u"byte " + ByteAddress(problem.address) + u" is beyond the depth of " + Decimal(problem.number) +
+             u" words";
+    case ProblemKind::imageTooLarge:
+      return u"byte " + ByteAddress(problem.address) + u" would make the image larger than " +
+             Mebibytes(problem.number) + u" without --depth";
   }
   return {};
 }

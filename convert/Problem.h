@@ -22,6 +22,10 @@ enum class ProblemKind : std::uint8_t {
   missingEndOfFile,   // strict: the input ended without an end-of-file record
   oddAddress,         // extended: address is the odd byte address of the record's first byte
   oddByteCount,       // extended, warning: value is the count, text the last byte, padded to a word
+  byteAlreadySet,     // image: address is the byte, value what it holds, number the line that set it
+  belowOffset,        // image: address is the byte, number the offset (the byte address of word 0)
+  beyondDepth,        // image: address is the byte, number the depth in words
+  imageTooLarge,      // image: address is the byte, number the most bytes written without a depth
 };
 
 struct Problem {
@@ -30,6 +34,7 @@ struct Problem {
   std::uint64_t column = 0;  // 1-based, the first ':' is column 1; 0 for formatCheck
   std::uint8_t value = 0;    // see ProblemKind
   std::uint64_t address = 0;  // see ProblemKind
+  std::uint64_t number = 0;   // see ProblemKind
   char text[2] = {};          // see ProblemKind
 };
 

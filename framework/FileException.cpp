@@ -21,6 +21,8 @@ std::u16string_view MessageTemplate(CFileException::Cause cause) {
       return u"The path %1 is too long.";
     case Cause::readOnlyDisk:
       return u"%1 cannot be written: the disk is read-only.";
+    case Cause::outputIsInput:
+      return u"%1 is the input file itself: it cannot be the output too.";
   }
   return u"An unknown error occurred while accessing %1.";
 }

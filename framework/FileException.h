@@ -18,6 +18,7 @@ class CFileException : public std::exception {
     sharingViolation,  // another program holds the file open
     pathTooLong,       // the path is longer than the system allows
     readOnlyDisk,      // the file would be written on a read-only disk
+    outputIsInput,     // the output named is the input file itself
   };
 
   // fileName: the full path as the caller named the file. osError: the

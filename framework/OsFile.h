@@ -28,12 +28,20 @@ class OsFile {
   // is left untouched. Throws CFileException.
   static OsFile CreateToWrite(const CString& path);
 
+  // Creates a new, empty file beside path, for exclusive access, that takes
+  // the place of path in one step when Close succeeds. Until then a file at
+  // path is untouched; released without Close, the new file is removed.
+  // Errors, those of Close too, name path. Throws CFileException (isDirectory
+  // when path names a folder, the causes of CreateToWrite).
+  static OsFile CreateReplacement(const CString& path);
+
   // The process's standard input and output, named by label in file errors.
   // They are not closed with the object.
   static OsFile StandardInput(const CString& label);
   static OsFile StandardOutput(const CString& label);
 
   bool IsOpen() const { return handle_ != kNoHandle; }
+  bool IsReplacement() const { return !replacementPath_.empty(); }
   const CString& Path() const { return path_; }
 
   // Reads up to size bytes; returns how many, 0 only at the end of the file.
@@ -43,16 +51,31 @@ class OsFile {
   // Writes all size bytes. Throws CFileException(diskFull).
   void Write(const char* data, size_t size);
 
+  // True when path names the very file this object has open, also through
+  // a link or another spelling of the path; false when it names another file
+  // or none. Never throws.
+  bool IsFileAt(const CString& path) const;
+
   // Closes the file. Throws CFileException(diskFull) when the system reports
-  // that written data could not be stored.
+  // that written data could not be stored. A replacement then takes the
+  // place of its path; when it cannot (sharingViolation: another program
+  // holds the file at path open; the causes of CreateToWrite), it is removed
+  // and the file at path stays as it was.
   void Close();
 
  private:
   static constexpr std::intptr_t kNoHandle = -1;
   OsFile(std::intptr_t handle, CString path, bool owned);
   void Release() noexcept;
+  void CloseReplacement();
+
+  // Names for a replacement of path, different for each attempt and each
+  // process: path + ".tmp" + six letters and digits.
+  static CString ReplacementCandidate(const CString& path, unsigned attempt);
+  static constexpr unsigned kReplacementAttempts = 100;
 
   std::intptr_t handle_ = kNoHandle;
   CString path_;
   bool owned_ = false;
+  CString replacementPath_;  // a replacement: where it is written until Close; else empty
 };

@@ -69,6 +69,8 @@ int OpenRetrying(const char* name, int flags, mode_t mode) {
 void OsFile::Release() noexcept {
   if (handle_ != kNoHandle && owned_) ::close(static_cast<int>(handle_));
   handle_ = kNoHandle;
+  if (!replacementPath_.empty()) ::unlink(Utf8FromUtf16(replacementPath_).c_str());
+  replacementPath_.clear();
 }
 
 OsFile OsFile::OpenToRead(const CString& path) {
@@ -106,6 +108,27 @@ OsFile OsFile::CreateToWrite(const CString& path) {
   return OsFile(fd, path, true);
 }
 
+OsFile OsFile::CreateReplacement(const CString& path) {
+  const std::string name = Utf8FromUtf16(path);
+  struct stat info {};
+  if (::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) throw CFileException(Cause::isDirectory, path, EISDIR);
+  for (unsigned attempt = 0;; ++attempt) {
+    CString candidate = ReplacementCandidate(path, attempt);
+    // O_EXCL: a new file of our own, never one that is there already (nor
+    // what a link of that name points to).
+    const int fd = OpenRetrying(Utf8FromUtf16(candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                                0666);
+    if (fd < 0) {
+      if (errno == EEXIST && attempt + 1 < kReplacementAttempts) continue;
+      ThrowOpenError(path, errno);
+    }
+    // No lock: no other program knows the new name yet.
+    OsFile file(fd, path, true);
+    file.replacementPath_ = std::move(candidate);
+    return file;
+  }
+}
+
 OsFile OsFile::StandardInput(const CString& label) { return OsFile(STDIN_FILENO, label, false); }
 
 OsFile OsFile::StandardOutput(const CString& label) { return OsFile(STDOUT_FILENO, label, false); }
@@ -128,10 +151,50 @@ void OsFile::Write(const char* data, size_t size) {
   }
 }
 
+bool OsFile::IsFileAt(const CString& path) const {
+  struct stat open {};
+  struct stat named {};
+  if (handle_ == kNoHandle || ::fstat(static_cast<int>(handle_), &open) != 0) return false;
+  if (::stat(Utf8FromUtf16(path).c_str(), &named) != 0) return false;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 void OsFile::Close() {
   if (handle_ == kNoHandle) return;
+  if (!replacementPath_.empty()) {
+    CloseReplacement();
+    return;
+  }
   const int fd = static_cast<int>(std::exchange(handle_, kNoHandle));
   if (owned_ && ::close(fd) != 0 && errno != EINTR) {
     throw CFileException(Cause::diskFull, path_, errno);
   }
+}
+
+// Closes the new file, then puts it in the place of path_, unless another
+// program holds the file there (flock, as our own opens take it): then, or on
+// any failure, the new file goes and path_ stays as it was.
+void OsFile::CloseReplacement() {
+  const int fd = static_cast<int>(std::exchange(handle_, kNoHandle));
+  if (::close(fd) != 0 && errno != EINTR) {
+    const int error = errno;
+    Release();
+    throw CFileException(Cause::diskFull, path_, error);
+  }
+  const std::string name = Utf8FromUtf16(path_);
+  const int held = OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  if (held >= 0 && flock(held, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
+    const int error = errno;
+    ::close(held);
+    Release();
+    throw CFileException(Cause::sharingViolation, path_, error);
+  }
+  const int renamed = ::rename(Utf8FromUtf16(replacementPath_).c_str(), name.c_str());
+  const int error = errno;
+  if (held >= 0) ::close(held);
+  if (renamed != 0) {
+    Release();
+    ThrowOpenError(path_, error);
+  }
+  replacementPath_.clear();
 }

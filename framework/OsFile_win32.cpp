@@ -63,6 +63,8 @@ HANDLE OpenExclusive(const CString& path, DWORD access, DWORD disposition) {
 void OsFile::Release() noexcept {
   if (handle_ != kNoHandle && owned_) CloseHandle(AsHandle(handle_));
   handle_ = kNoHandle;
+  if (!replacementPath_.empty()) DeleteFileW(Wide(replacementPath_));
+  replacementPath_.clear();
 }
 
 OsFile OsFile::OpenToRead(const CString& path) {
@@ -74,6 +76,25 @@ OsFile OsFile::OpenToRead(const CString& path) {
 OsFile OsFile::CreateToWrite(const CString& path) {
   const HANDLE handle = OpenExclusive(path, GENERIC_WRITE, CREATE_ALWAYS);
   return OsFile(reinterpret_cast<std::intptr_t>(handle), path, true);
+}
+
+OsFile OsFile::CreateReplacement(const CString& path) {
+  if (IsDirectory(path)) throw CFileException(Cause::isDirectory, path);
+  for (unsigned attempt = 0;; ++attempt) {
+    CString candidate = ReplacementCandidate(path, attempt);
+    if (candidate.size() > kMaxPathLength) throw CFileException(Cause::pathTooLong, path);
+    // CREATE_NEW: a new file of our own, never one that is there already.
+    const HANDLE handle = CreateFileW(Wide(candidate), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if ((error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) && attempt + 1 < kReplacementAttempts) continue;
+      throw CFileException(CauseOfOpenError(error, path), path, static_cast<long>(error));
+    }
+    OsFile file(reinterpret_cast<std::intptr_t>(handle), path, true);
+    file.replacementPath_ = std::move(candidate);
+    return file;
+  }
 }
 
 OsFile OsFile::StandardInput(const CString& label) {
@@ -107,10 +128,47 @@ void OsFile::Write(const char* data, size_t size) {
   }
 }
 
+bool OsFile::IsFileAt(const CString& path) const {
+  BY_HANDLE_FILE_INFORMATION open{};
+  if (handle_ == kNoHandle || !GetFileInformationByHandle(AsHandle(handle_), &open)) return false;
+  // No access asked, so no sharing rule stands in the way, not even that of
+  // our own exclusive handle.
+  const HANDLE named = CreateFileW(Wide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION other{};
+  const bool known = GetFileInformationByHandle(named, &other);
+  CloseHandle(named);
+  return known && open.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+         open.nFileIndexHigh == other.nFileIndexHigh && open.nFileIndexLow == other.nFileIndexLow;
+}
+
 void OsFile::Close() {
   if (handle_ == kNoHandle) return;
+  if (!replacementPath_.empty()) {
+    CloseReplacement();
+    return;
+  }
   const HANDLE handle = AsHandle(std::exchange(handle_, kNoHandle));
   if (owned_ && !CloseHandle(handle)) {
     throw CFileException(Cause::diskFull, path_, static_cast<long>(GetLastError()));
   }
+}
+
+// Closes the new file, then moves it over path_. A file there that another
+// program holds open cannot be replaced (our opens share nothing): then, or
+// on any failure, the new file goes and path_ stays as it was.
+void OsFile::CloseReplacement() {
+  const HANDLE handle = AsHandle(std::exchange(handle_, kNoHandle));
+  if (!CloseHandle(handle)) {
+    const DWORD error = GetLastError();
+    Release();
+    throw CFileException(Cause::diskFull, path_, static_cast<long>(error));
+  }
+  if (!MoveFileExW(Wide(replacementPath_), Wide(path_), MOVEFILE_REPLACE_EXISTING)) {
+    const DWORD error = GetLastError();
+    Release();
+    throw CFileException(CauseOfOpenError(error, path_), path_, static_cast<long>(error));
+  }
+  replacementPath_.clear();
 }

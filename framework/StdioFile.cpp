@@ -18,7 +18,8 @@ CStdioFile::CStdioFile(size_t bufferSize)
       capacity_(std::max(bufferSize, kMinBufferSize)) {}
 
 CStdioFile::~CStdioFile() {
-  if (mode_ == Mode::write && file_.IsOpen()) {
+  // A replacement left without Close is given up: nothing to write.
+  if (mode_ == Mode::write && file_.IsOpen() && !file_.IsReplacement()) {
     try {
       Flush(true);
     } catch (const CFileException&) {
@@ -29,6 +30,11 @@ CStdioFile::~CStdioFile() {
 
 void CStdioFile::Open(const CString& path, Mode mode) {
   Attach(mode == Mode::read ? OsFile::OpenToRead(path) : OsFile::CreateToWrite(path), mode);
+}
+
+void CStdioFile::OpenReplacement(const CString& path, const CStdioFile& input) {
+  if (input.file_.IsFileAt(path)) throw CFileException(CFileException::Cause::outputIsInput, path);
+  Attach(OsFile::CreateReplacement(path), Mode::write);
 }
 
 void CStdioFile::Attach(OsFile file, Mode mode) {

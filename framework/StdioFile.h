@@ -44,11 +44,20 @@ class CStdioFile {
   // when it exists), for exclusive access. Throws CFileException.
   void Open(const CString& path, Mode mode);
 
+  // Opens a replacement for the file at path (OsFile::CreateReplacement):
+  // what is written takes the place of that file at Close, in one step, and
+  // nothing of it stays when the object goes without Close. Throws
+  // CFileException: outputIsInput when path names the file that input has
+  // open, the causes of OsFile::CreateReplacement.
+  void OpenReplacement(const CString& path, const CStdioFile& input);
+
   // Takes an already open file, such as standard input.
   void Attach(OsFile file, Mode mode);
 
-  // Writes what is buffered and closes. Throws CFileException(diskFull) when
-  // the output cannot be written; the file is then closed by the destructor.
+  // Writes what is buffered and closes; a replacement then takes the place
+  // of its file. Throws CFileException(diskFull) when the output cannot be
+  // written, and the causes of OsFile::Close; the file is then closed by the
+  // destructor (a replacement removed).
   void Close();
 
   const CString& GetFilePath() const { return file_.Path(); }

@@ -1,0 +1,84 @@
+#include "convert/ByteImage.h"
+
+#include <algorithm>
+#include <iterator>
+
+void ByteImage::Run::Append(const std::uint8_t* data, size_t size, std::uint64_t line) {
+  const auto offset = static_cast<std::uint32_t>(bytes.size());
+  bytes.insert(bytes.end(), data, data + size);
+  if (!strides.empty()) {
+    Stride& last = strides.back();
+    if (last.recordBytes == size && last.firstLine + last.records == line &&
+        last.offset + last.recordBytes * last.records == offset) {
+      ++last.records;
+      return;
+    }
+  }
+  strides.push_back({offset, static_cast<std::uint32_t>(size), line, 1});
+}
+
+std::uint64_t ByteImage::Run::LineAt(size_t offset) const {
+  const auto after = std::upper_bound(strides.begin(), strides.end(), offset,
+                                      [](size_t at, const Stride& stride) { return at < stride.offset; });
+  const Stride& stride = *std::prev(after);
+  return stride.firstLine + (offset - stride.offset) / stride.recordBytes;
+}
+
+std::optional<ByteImage::Conflict> ByteImage::Put(std::uint64_t address, const std::uint8_t* bytes, size_t size,
+                                                  std::uint64_t line) {
+  if (size == 0) return std::nullopt;
+  if (address >= end_) {
+    Append(address, bytes, size, line);
+    return std::nullopt;
+  }
+  return PutAmongRuns(address, bytes, size, line);
+}
+
+// Above every byte held: onto the end of the last run when it ends right
+// here and has room, else as a run of its own.
+void ByteImage::Append(std::uint64_t address, const std::uint8_t* bytes, size_t size, std::uint64_t line) {
+  end_ = address + size;
+  if (!runs_.empty()) {
+    auto& [start, last] = *runs_.rbegin();
+    if (start + last.bytes.size() == address && last.bytes.size() + size <= kRunBytes) {
+      last.Append(bytes, size, line);
+      return;
+    }
+  }
+  runs_.emplace_hint(runs_.end(), address, Run{})->second.Append(bytes, size, line);
+}
+
+// Among the runs: every byte already held is compared first; then the gaps
+// between them become runs of their own.
+std::optional<ByteImage::Conflict> ByteImage::PutAmongRuns(std::uint64_t address, const std::uint8_t* bytes,
+                                                           size_t size, std::uint64_t line) {
+  const std::uint64_t end = address + size;
+  auto first = runs_.upper_bound(address);
+  if (first != runs_.begin()) {
+    const auto before = std::prev(first);
+    if (before->first + before->second.bytes.size() > address) first = before;
+  }
+  struct Gap {
+    std::uint64_t from, to;
+  };
+  std::vector<Gap> gaps;
+  std::uint64_t covered = address;  // everything below is held or a gap
+  for (auto it = first; it != runs_.end() && it->first < end; ++it) {
+    const auto& [start, run] = *it;
+    const std::uint64_t runEnd = start + run.bytes.size();
+    if (start > covered) gaps.push_back({covered, start});
+    for (std::uint64_t at = std::max(start, address); at < std::min(runEnd, end); ++at) {
+      const std::uint8_t held = run.bytes[at - start];
+      if (held != bytes[at - address]) {
+        return Conflict{static_cast<size_t>(at - address), held, run.LineAt(static_cast<size_t>(at - start))};
+      }
+    }
+    covered = std::max(covered, runEnd);
+  }
+  if (covered < end) gaps.push_back({covered, end});
+  for (const Gap& gap : gaps) {
+    runs_.emplace(gap.from, Run{}).first->second.Append(bytes + (gap.from - address), static_cast<size_t>(gap.to - gap.from), line);
+  }
+  end_ = std::max(end_, end);
+  return std::nullopt;
+}

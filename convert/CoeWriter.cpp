@@ -1,0 +1,50 @@
+#include "convert/CoeWriter.h"
+
+#include "convert/ImageText.h"
+#include "convert/ImageWords.h"
+#include "convert/OutputLine.h"
+
+namespace {
+
+class CoeWriter final : public WordSink {
+ public:
+  CoeWriter(CStdioFile& desFile, const ImageLayout& layout)
+      : desFile_(desFile), wordBytes_(layout.wordBytes), fillWord_(layout.FillWord()) {}
+
+  void Words(std::uint64_t, const std::uint64_t* words, size_t count) override {
+    for (size_t i = 0; i < count; ++i) WriteWord(words[i]);
+  }
+  void Gap(std::uint64_t, std::uint64_t count) override {
+    for (std::uint64_t i = 0; i < count; ++i) WriteWord(fillWord_);
+  }
+
+  // Ends the vector.
+  void Finish() { desFile_.WriteString(";\r\n"); }
+
+ private:
+  // ",", CR LF, a word.
+  static constexpr size_t kMaxText = 1 + 2 + kMaxWordDigits;
+
+  void WriteWord(std::uint64_t value) {
+    OutputLine<kMaxText> text(desFile_);
+    char* out = text.Begin();
+    if (written_) *out++ = ',';
+    out = AppendLineEnd(out);
+    text.Write(FormatWord(value, wordBytes_, out));
+    written_ = true;
+  }
+
+  CStdioFile& desFile_;
+  unsigned wordBytes_;
+  std::uint64_t fillWord_;
+  bool written_ = false;
+};
+
+}  // namespace
+
+void WriteCoe(const ByteImage& image, const ImageLayout& layout, CStdioFile& desFile) {
+  desFile.WriteString("memory_initialization_radix=16;\r\nmemory_initialization_vector=");
+  CoeWriter writer(desFile, layout);
+  SendAllWords(image, layout, DenseWordCount(image, layout), writer);
+  writer.Finish();
+}

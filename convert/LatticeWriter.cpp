@@ -1,0 +1,46 @@
+#include "convert/LatticeWriter.h"
+
+#include <string>
+
+#include "convert/ImageText.h"
+#include "convert/ImageWords.h"
+#include "convert/OutputLine.h"
+
+namespace {
+
+class LatticeWriter final : public WordSink {
+ public:
+  LatticeWriter(CStdioFile& desFile, const ImageLayout& layout)
+      : desFile_(desFile), wordBytes_(layout.wordBytes), fillWord_(layout.FillWord()) {}
+
+  void Words(std::uint64_t, const std::uint64_t* words, size_t count) override {
+    for (size_t i = 0; i < count; ++i) WriteWord(words[i]);
+  }
+  void Gap(std::uint64_t, std::uint64_t count) override {
+    for (std::uint64_t i = 0; i < count; ++i) WriteWord(fillWord_);
+  }
+
+ private:
+  static constexpr size_t kMaxText = kMaxWordDigits + 2;
+
+  void WriteWord(std::uint64_t value) {
+    OutputLine<kMaxText> line(desFile_);
+    line.Write(AppendLineEnd(FormatWord(value, wordBytes_, line.Begin())));
+  }
+
+  CStdioFile& desFile_;
+  unsigned wordBytes_;
+  std::uint64_t fillWord_;
+};
+
+}  // namespace
+
+void WriteLattice(const ByteImage& image, const ImageLayout& layout, CStdioFile& desFile) {
+  const std::uint64_t words = DenseWordCount(image, layout);
+  // The radix 3 is hexadecimal.
+  const std::string header = "#Format=Hex\r\n#Depth=" + std::to_string(words) + "\r\n#Width=" +
+                             std::to_string(8 * layout.wordBytes) + "\r\n#AddrRadix=3\r\n#DataRadix=3\r\n#Data\r\n";
+  desFile.WriteString(header);
+  LatticeWriter writer(desFile, layout);
+  SendAllWords(image, layout, words, writer);
+}

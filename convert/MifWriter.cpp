@@ -1,0 +1,81 @@
+#include "convert/MifWriter.h"
+
+#include <string>
+
+#include "convert/ImageText.h"
+#include "convert/ImageWords.h"
+#include "convert/OutputLine.h"
+
+namespace {
+
+class MifWriter final : public WordSink {
+ public:
+  MifWriter(CStdioFile& desFile, const ImageLayout& layout, int addressDigits)
+      : desFile_(desFile), wordBytes_(layout.wordBytes), fillWord_(layout.FillWord()),
+        addressDigits_(addressDigits) {}
+
+  void Words(std::uint64_t first, const std::uint64_t* words, size_t count) override {
+    for (size_t i = 0; i < count; ++i) Take(first + i, 1, words[i]);
+  }
+  void Gap(std::uint64_t first, std::uint64_t count) override { Take(first, count, fillWord_); }
+
+  // Writes the last range.
+  void Finish() { WriteRange(); }
+
+ private:
+  // "[", two addresses and "..", "] : ", a word, ";", CR LF.
+  static constexpr size_t kMaxText = 1 + 2 * kMaxHex64 + 2 + 4 + kMaxWordDigits + 1 + 2;
+
+  // count words of value from word first on, right after the ones before.
+  void Take(std::uint64_t first, std::uint64_t count, std::uint64_t value) {
+    if (rangeWords_ > 0 && value == rangeValue_) {
+      rangeWords_ += count;
+      return;
+    }
+    WriteRange();
+    rangeFirst_ = first;
+    rangeWords_ = count;
+    rangeValue_ = value;
+  }
+
+  void WriteRange() {
+    if (rangeWords_ == 0) return;
+    OutputLine<kMaxText> line(desFile_);
+    char* out = line.Begin();
+    if (rangeWords_ == 1) {
+      out = FormatHexAtLeast(rangeFirst_, addressDigits_, out);
+    } else {
+      *out++ = '[';
+      out = FormatHexAtLeast(rangeFirst_, addressDigits_, out);
+      out = Append(out, "..");
+      out = FormatHexAtLeast(rangeFirst_ + rangeWords_ - 1, addressDigits_, out);
+      *out++ = ']';
+    }
+    out = Append(out, " : ");
+    out = FormatWord(rangeValue_, wordBytes_, out);
+    *out++ = ';';
+    line.Write(AppendLineEnd(out));
+  }
+
+  CStdioFile& desFile_;
+  unsigned wordBytes_;
+  std::uint64_t fillWord_;
+  int addressDigits_;
+  // The words of one value not yet written.
+  std::uint64_t rangeFirst_ = 0;
+  std::uint64_t rangeWords_ = 0;
+  std::uint64_t rangeValue_ = 0;
+};
+
+}  // namespace
+
+void WriteMif(const ByteImage& image, const ImageLayout& layout, CStdioFile& desFile) {
+  const std::uint64_t words = DenseWordCount(image, layout);
+  const std::string header = "WIDTH=" + std::to_string(8 * layout.wordBytes) + ";\r\nDEPTH=" + std::to_string(words) +
+                             ";\r\nADDRESS_RADIX=HEX;\r\nDATA_RADIX=HEX;\r\nCONTENT BEGIN\r\n";
+  desFile.WriteString(header);
+  MifWriter writer(desFile, layout, AddressDigits(words > 0 ? words - 1 : 0));
+  SendAllWords(image, layout, words, writer);
+  writer.Finish();
+  desFile.WriteString("END;\r\n");
+}
