@@ -68,7 +68,7 @@ std::optional<ByteImage::Conflict> ByteImage::PutAmongRuns(std::uint64_t address
     const std::uint64_t runEnd = start + run.bytes.size();
     if (start > covered) gaps.push_back({covered, start});
     for (std::uint64_t at = std::max(start, address); at < std::min(runEnd, end); ++at) {
-      const std::uint8_t held = run.bytes[at - start];
+      const std::uint8_t held = run.bytes[static_cast<size_t>(at - start)];
       if (held != bytes[at - address]) {
         return Conflict{static_cast<size_t>(at - address), held, run.LineAt(static_cast<size_t>(at - start))};
       }

@@ -1,5 +1,8 @@
 #include "TestFiles.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -46,4 +49,57 @@ Converted ConvertBytes(Method method, const ConvertOptions& options, const std::
   result.output = ReadBytes(OutputPathFor(method, path));
   for (const std::string& line : recorder.lines) result.problems.push_back(line.substr(line.find(':') + 1));
   return result;
+}
+
+Imaged ConvertToImageBytes(const ImageOptions& options, const std::string& input,
+                           const std::optional<std::string>& oldOutput) {
+  TempDir dir;
+  const CString path = dir.File("prog.hex");
+  const CString outputPath = ImageOutputPathFor(options.format, path);
+  WriteBytes(path, input);
+  if (oldOutput) WriteBytes(outputPath, *oldOutput);
+  ProblemRecorder recorder;
+  Imaged result;
+  result.converted = ConvertFileToImage(options, path, outputPath, recorder).Converted();
+  if (Exists(outputPath)) result.output = ReadBytes(outputPath);
+  for (const std::string& line : recorder.lines) result.problems.push_back(line.substr(line.find(':') + 1));
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    EXPECT_TRUE(entry.path() == Utf8FromUtf16(path) || entry.path() == Utf8FromUtf16(outputPath))
+        << "left behind: " << entry.path();
+    ++files;
+  }
+  EXPECT_LE(files, 2u);
+  return result;
+}
+
+ImageOptions ImageOf(ImageFormat format, unsigned width) {
+  ImageOptions options;
+  options.format = format;
+  options.layout.wordBytes = width / 8;
+  return options;
+}
+
+std::string HexRecord(std::uint16_t address, const std::vector<std::uint8_t>& data, std::uint8_t type) {
+  std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(data.size()), static_cast<std::uint8_t>(address >> 8),
+                                  static_cast<std::uint8_t>(address & 0xFF), type};
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  unsigned sum = 0;
+  for (const std::uint8_t byte : bytes) sum += byte;
+  bytes.push_back(static_cast<std::uint8_t>(0x100 - (sum & 0xFF)));
+  std::string line = ":";
+  for (const std::uint8_t byte : bytes) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", byte);
+    line += digits;
+  }
+  return line + "\r\n";
+}
+
+std::string LinearBase(std::uint16_t upper) {
+  return HexRecord(0, {static_cast<std::uint8_t>(upper >> 8), static_cast<std::uint8_t>(upper & 0xFF)}, 0x04);
+}
+
+std::string SegmentBase(std::uint16_t segment) {
+  return HexRecord(0, {static_cast<std::uint8_t>(segment >> 8), static_cast<std::uint8_t>(segment & 0xFF)}, 0x02);
 }

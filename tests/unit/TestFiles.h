@@ -2,11 +2,14 @@
 // Real files for tests: a fresh folder per test, removed afterwards, and a
 // recorder of the problems the conversion reports.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "convert/Convert.h"
+#include "convert/ConvertImage.h"
 #include "convert/Problem.h"
 #include "framework/String.h"
 
@@ -53,3 +56,31 @@ struct Converted {
 
 Converted ConvertBytes(Method method, const ConvertOptions& options, const std::string& input,
                        const BufferSizes& sizes = {});
+
+// One Intel HEX record line with a valid checksum, ended by CR LF: type 00
+// by default. HexRecord(0x0010, {1, 2}) is ":0200100001020C\r\n".
+std::string HexRecord(std::uint16_t address, const std::vector<std::uint8_t>& data, std::uint8_t type = 0x00);
+// The end-of-file record line.
+inline const std::string kEndOfFile = ":00000001FF\r\n";
+// An extended linear (04) or segment (02) address record line.
+std::string LinearBase(std::uint16_t upper);
+std::string SegmentBase(std::uint16_t segment);
+
+// A memory image of input bytes from a real file, prog.hex in a fresh
+// folder, written beside it (ImageOutputPathFor). The folder holds nothing
+// else afterwards (no file is left behind).
+struct Imaged {
+  std::optional<std::string> output;  // the bytes of the output file, if there is one
+  std::vector<std::string> problems;  // each as "LINE:COLUMN: text", in the order reported
+  bool converted = false;             // no problem stopped it
+
+  // The problem that stopped the conversion ("LINE:COLUMN: text"), or "".
+  std::string Error() const { return converted || problems.empty() ? "" : problems.back(); }
+};
+
+// oldOutput: the bytes of an output that is there before the conversion.
+Imaged ConvertToImageBytes(const ImageOptions& options, const std::string& input,
+                           const std::optional<std::string>& oldOutput = std::nullopt);
+
+// A layout of width bits, little-endian, from byte 0, no depth, fill 00.
+ImageOptions ImageOf(ImageFormat format, unsigned width = 16);
