@@ -3,6 +3,7 @@
 #include <string>
 
 #include "convert/Convert.h"
+#include "convert/ConvertImage.h"
 #include "convert/OutputPath.h"
 
 namespace {
@@ -21,6 +22,27 @@ TEST(OutputPath, DropsTheLastFourCharactersWhateverTheyAre) {
   for (const auto& c : cases) {
     EXPECT_EQ(OutputPathFor(Method::wordImage, c.input), c.method1);
     EXPECT_EQ(OutputPathFor(Method::wordRecords, c.input), c.method2);
+  }
+}
+
+TEST(OutputPath, AnImageTakesTheFormatsExtensionInPlaceOfTheInputs) {
+  const struct {
+    std::u16string input, vmem, lattice;
+  } cases[] = {
+      {u"fw.hex", u"fw.vmem", u"fw.mem"},
+      {u"C:\\a\\fw.ihex", u"C:\\a\\fw.vmem", u"C:\\a\\fw.mem"},
+      {u"dir/fw.v1.hex", u"dir/fw.v1.vmem", u"dir/fw.v1.mem"},
+      {u"fw", u"fw.vmem", u"fw.mem"},
+      {u"a.d/fw", u"a.d/fw.vmem", u"a.d/fw.mem"},
+      {u"C:\\a.d\\fw", u"C:\\a.d\\fw.vmem", u"C:\\a.d\\fw.mem"},
+      {u".hex", u".hex.vmem", u".hex.mem"},
+      {u"dir/.hex", u"dir/.hex.vmem", u"dir/.hex.mem"},
+      {u"fw.", u"fw.vmem", u"fw.mem"},
+      {u"D:\\数据\\程序.hex", u"D:\\数据\\程序.vmem", u"D:\\数据\\程序.mem"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ImageOutputPathFor(ImageFormat::vmem, c.input), c.vmem);
+    EXPECT_EQ(ImageOutputPathFor(ImageFormat::lattice, c.input), c.lattice);
   }
 }
 
