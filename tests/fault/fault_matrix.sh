@@ -8,7 +8,8 @@
 # BUFFER_SIZE_PROGRAM prints the converter's default buffer size in bytes
 # (fault_buffer_size, built beside the tests): the full disks are sized by it.
 #
-# Every row runs wexal-convert once (method 1) and checks the exact standard
+# Every row runs wexal-convert once (method 1, or --format vmem for the rows
+# named image-...) and checks the exact standard
 # error, the exit status, which files of the batch were converted, that every
 # input file is byte for byte unchanged, and what is left on disk. Exit status: 0 passed,
 # 1 failed, 77 skipped (with the reason on standard output).
@@ -31,6 +32,10 @@ rows=(
   standard-output-full
   standard-input-read-fails
   load-10000-files
+  image-disk-full-keeps-old-output
+  image-output-held-open
+  image-read-only-output
+  image-output-links-to-input
 )
 
 if [ "${1:-}" = --list ]; then
@@ -133,7 +138,10 @@ hash_inputs() {
   [ ${#files[@]} -eq 0 ] || sha256sum "${files[@]}"
 }
 
-# run_batch [RUNNER...] -- FILE...: runs wexal-convert --method 1 FILE...
+# What the batches convert with: method 1, or an image for the image rows.
+mode=(--method 1)
+
+# run_batch [RUNNER...] -- FILE...: runs wexal-convert "${mode[@]}" FILE...
 # (under RUNNER when given) and records status, output and input hashes.
 run_batch() {
   local runner=()
@@ -144,10 +152,10 @@ run_batch() {
   shift
   batch=("$@")
   hash_inputs "${batch[@]}" >"$work/hashes.before" 2>/dev/null
-  "${runner[@]}" "$convert" --method 1 "${batch[@]}" >"$work/stdout" 2>"$work/stderr"
+  "${runner[@]}" "$convert" "${mode[@]}" "${batch[@]}" >"$work/stdout" 2>"$work/stderr"
   status=$?
   hash_inputs "${batch[@]}" >"$work/hashes.after" 2>/dev/null
-  echo "  ran: ${runner[*]}${runner[*]:+ }wexal-convert --method 1 (${#batch[@]} files): exit $status"
+  echo "  ran: ${runner[*]}${runner[*]:+ }wexal-convert ${mode[*]} (${#batch[@]} files): exit $status"
   if cmp -s "$work/hashes.before" "$work/hashes.after"; then
     pass "all $(wc -l <"$work/hashes.before") input files unchanged"
   else
@@ -466,6 +474,103 @@ row_load-10000-files() {
   if [ "$made" -eq "$count" ]; then pass "$made outputs"; else fail "$made outputs, expected $count"; fi
   cat "${outputs[@]}" >"$work/all.actual" 2>/dev/null
   expect_same "$work/all.actual" "$work/all.expected"
+}
+
+# --- Images: written beside their place, then renamed into it ---------------
+
+readonly oldImage='an older image, to be kept\r\n'
+
+# The usual batch around a faulty file, for images.
+surround_images() {
+  mode=(--format vmem)
+  put "$work/first.hex" "$recordsA"
+  put "$work/later.hex" "$recordsA"
+  put "$work/later.vmem" "$sentinel"
+}
+
+# After a file error: first.hex converted, later.hex not even opened.
+expect_image_batch_ended() {
+  expect_file "$work/first.vmem" "$imageA"
+  expect_file "$work/later.vmem" "$sentinel"
+}
+
+# expect_only DIR NAME...: DIR holds those files and nothing else (no
+# replacement left behind).
+expect_only() {
+  local dir=$1
+  shift
+  local left
+  left=$(cd "$dir" && ls -A | grep -v -x -F "$(printf '%s\n' "$@")")
+  if [ -z "$left" ]; then pass "nothing else in $(basename "$dir")"; else fail "left in $dir: $left"; fi
+}
+
+# zero_records COUNT: COUNT valid records of 16 zero bytes, one after the
+# other from address 0 (at most 4096), then the end-of-file record.
+zero_records() {
+  local i address
+  for ((i = 0; i < $1; i++)); do
+    address=$((16 * i))
+    printf ':10%04X00%032d%02X\r\n' "$address" 0 $(((0x200 - 16 - (address >> 8) - (address & 255)) % 256))
+  done
+  printf ':00000001FF\r\n'
+}
+
+# The image (about 170 KB) is larger than the disk's free space: the disk
+# fills while the replacement is written; it goes, and the older image stays.
+row_image-disk-full-keeps-old-output() {
+  need_root "mount a small tmpfs"
+  surround_images
+  mount_tmpfs "$work/small"
+  zero_records 4096 >"$work/small/big.hex"
+  put "$work/small/big.vmem" "$oldImage"
+  leave_free "$work/small" 65536
+  run_batch -- "$work/first.hex" "$work/small/big.hex" "$work/later.hex"
+  expect_status 2
+  expect_stderr "Disk full while accessing $work/small/big.vmem.\n"
+  expect_file "$work/small/big.vmem" "$oldImage"
+  expect_only "$work/small" big.hex big.vmem
+  expect_image_batch_ended
+}
+
+# Another program holds the older image open (and locked): it is not
+# replaced behind its back.
+row_image-output-held-open() {
+  command -v flock >/dev/null || skip "flock(1) is missing"
+  surround_images
+  put "$work/held.hex" "$recordsA"
+  put "$work/held.vmem" "$oldImage"
+  run_batch flock "$work/held.vmem" -- "$work/first.hex" "$work/held.hex" "$work/later.hex"
+  expect_status 2
+  expect_stderr "$work/held.vmem is in use by another program.\n"
+  expect_file "$work/held.vmem" "$oldImage"
+  expect_image_batch_ended
+}
+
+row_image-read-only-output() {
+  need_root "mount a read-only tmpfs"
+  surround_images
+  mount_tmpfs "$work/ro"
+  put "$work/ro/prog.hex" "$recordsA"
+  put "$work/ro/prog.vmem" "$oldImage"
+  mount -o remount,ro "$work/ro" || skip "cannot remount $work/ro read-only"
+  run_batch -- "$work/first.hex" "$work/ro/prog.hex" "$work/later.hex"
+  expect_status 2
+  expect_stderr "$work/ro/prog.vmem cannot be written: the disk is read-only.\n"
+  expect_file "$work/ro/prog.vmem" "$oldImage"
+  expect_image_batch_ended
+}
+
+# The image's name is a link to the input: refused, the input kept.
+row_image-output-links-to-input() {
+  surround_images
+  put "$work/prog.hex" "$recordsA"
+  ln -s prog.hex "$work/prog.vmem"
+  run_batch -- "$work/first.hex" "$work/prog.hex" "$work/later.hex"
+  expect_status 2
+  expect_stderr "$work/prog.vmem is the input file itself: it cannot be the output too.\n"
+  expect_file "$work/prog.hex" "$recordsA"
+  [ -L "$work/prog.vmem" ] && pass "the link is still a link" || fail "the link was replaced"
+  expect_image_batch_ended
 }
 
 # --- Main ------------------------------------------------------------------
