@@ -28,6 +28,11 @@ inline std::uint8_t SumOfHexBytesPortable(const char* digits, size_t size) {
   return static_cast<std::uint8_t>(sum);
 }
 
+// Writes the bytes of size hex digit pairs at digits (all digits) to out.
+inline void DecodeHexBytesPortable(const char* digits, size_t size, std::uint8_t* out) {
+  for (size_t i = 0; i < size; ++i) out[i] = HexByte(digits + 2 * i);
+}
+
 #if defined(WEXAL_HAS_SSE2_KERNELS)
 
 // For sixteen bytes: all ones where the byte is a hex digit of either case.
@@ -81,7 +86,28 @@ WEXAL_TARGET_SSE2 inline std::uint8_t SumOfHexBytesSse2(const char* digits, size
   return static_cast<std::uint8_t>(total + SumOfHexBytesPortable(digits + i, size - i));
 }
 
+// DecodeHexBytesPortable sixteen bytes at a time: in each 16-bit lane the
+// high digit's value shifted by four, or-ed with the low digit's.
+WEXAL_TARGET_SSE2 inline void DecodeHexBytesSse2(const char* digits, size_t size, std::uint8_t* out) {
+  const __m128i lowByte = _mm_set1_epi16(0x00FF);
+  size_t i = 0;
+  for (; i + 16 <= size; i += 16) {
+    __m128i packed[2];
+    for (int half = 0; half < 2; ++half) {
+      const __m128i pairs = HexDigitValuesSse2(Load16Sse2(digits + 2 * i + 16 * half));
+      packed[half] = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(pairs, lowByte), 4), _mm_srli_epi16(pairs, 8));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(packed[0], packed[1]));
+  }
+  DecodeHexBytesPortable(digits + 2 * i, size - i, out + i);
+}
+
 #endif
+
+// Writes the bytes of size hex digit pairs at digits (all digits) to out.
+inline void DecodeHexBytes(const char* digits, size_t size, std::uint8_t* out) {
+  WEXAL_PICK_SSE2(DecodeHexBytesSse2(digits, size, out), DecodeHexBytesPortable(digits, size, out));
+}
 
 // True when all size characters at text are hex digits.
 inline bool AllHexDigits(const char* text, size_t size) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "convert/HexRuns.h"
+
 namespace {
 
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
@@ -39,7 +41,7 @@ ImageBounds BoundsOf(const ImageLayout& layout, bool dense) {
 std::optional<Problem> ImageBuilder::Write(const Record& record, const Placement& placement, ProblemSink&) {
   std::uint8_t bytes[255];
   const size_t count = record.ByteCount();
-  for (size_t i = 0; i < count; ++i) bytes[i] = record.DataByte(i);
+  DecodeHexBytes(record.DataDigits(0), count, bytes);
   const size_t firstBytes = std::min(placement.firstBytes, count);
   const auto firstAddress = static_cast<std::uint64_t>(placement.firstAddress);
   if (std::optional<Problem> problem = PutPiece(record, bytes, 0, firstBytes, firstAddress)) return problem;

@@ -25,17 +25,6 @@ struct ImageLayout {
   // The word that holds the byte at byteAddress (not below offset).
   std::uint64_t WordOf(std::uint64_t byteAddress) const { return (byteAddress - offset) / wordBytes; }
 
-  // The value of the word whose wordBytes bytes, lowest address first, are
-  // at bytes.
-  std::uint64_t WordValue(const std::uint8_t* bytes) const {
-    std::uint64_t value = 0;
-    for (size_t i = 0; i < wordBytes; ++i) {
-      const size_t significance = bigEndian ? wordBytes - 1 - i : i;
-      value |= std::uint64_t{bytes[i]} << (8 * significance);
-    }
-    return value;
-  }
-
   // A word of fill bytes only.
   std::uint64_t FillWord() const {
     std::uint64_t value = 0;

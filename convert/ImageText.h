@@ -18,6 +18,10 @@ inline char* FormatWord(std::uint64_t word, unsigned wordBytes, char* out) {
   return out;
 }
 
+// Writes count words as FormatWord does, each after a space, except the
+// first when spaceFirst is false; returns the end.
+char* FormatSpacedWords(const std::uint64_t* words, size_t count, unsigned wordBytes, bool spaceFirst, char* out);
+
 // The digits of every word address in an image whose highest word address
 // is lastWord: as many as it needs, at least four.
 inline int AddressDigits(std::uint64_t lastWord) { return std::max(4, HexDigitsOf(lastWord)); }

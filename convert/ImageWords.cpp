@@ -1,15 +1,46 @@
 #include "convert/ImageWords.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
+
+// The values of count words of kBytes bytes each, lowest address first at
+// bytes, in the byte order kBigEndian names: the one place that knows how
+// bytes make a word.
+template <unsigned kBytes, bool kBigEndian>
+void WordValues(const std::uint8_t* bytes, size_t count, std::uint64_t* values) {
+  for (size_t i = 0; i < count; ++i, bytes += kBytes) {
+    std::uint64_t value = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&value, bytes, kBytes);
+      if constexpr (kBigEndian) value = __builtin_bswap64(value) >> (64 - 8 * kBytes);
+    } else {
+      for (unsigned k = 0; k < kBytes; ++k) value |= std::uint64_t{bytes[k]} << (8 * (kBigEndian ? kBytes - 1 - k : k));
+    }
+    values[i] = value;
+  }
+}
+
+using WordValuesFunction = void (*)(const std::uint8_t*, size_t, std::uint64_t*);
+
+WordValuesFunction WordValuesFor(const ImageLayout& layout) {
+  switch (layout.wordBytes) {
+    case 1: return WordValues<1, false>;
+    case 2: return layout.bigEndian ? WordValues<2, true> : WordValues<2, false>;
+    case 4: return layout.bigEndian ? WordValues<4, true> : WordValues<4, false>;
+    default: return layout.bigEndian ? WordValues<8, true> : WordValues<8, false>;
+  }
+}
 
 // Collects words in order into pieces for the sink; in dense mode it also
 // reports the gaps before each word that does not follow the last one.
 class WordStream {
  public:
-  WordStream(const ImageLayout& layout, WordSink& sink, bool dense) : layout_(layout), sink_(sink), dense_(dense) {}
+  WordStream(const ImageLayout& layout, WordSink& sink, bool dense)
+      : wordBytes_(layout.wordBytes), offset_(layout.offset), fill_(layout.fill), values_(WordValuesFor(layout)),
+        sink_(sink), dense_(dense) {}
 
   // Takes the bytes of one run, from byte address start on.
   void TakeRun(std::uint64_t start, const std::uint8_t* bytes, size_t size);
@@ -20,11 +51,15 @@ class WordStream {
  private:
   static constexpr size_t kPieceWords = 1024;
 
-  void Put(std::uint64_t word, std::uint64_t value);
+  void TakeWholeWords(std::uint64_t word, const std::uint8_t* bytes, size_t words);
+  void StartPieceAt(std::uint64_t word);
   void FlushPending();
   void FlushPiece();
 
-  const ImageLayout& layout_;
+  unsigned wordBytes_;
+  std::uint64_t offset_;
+  std::uint8_t fill_;
+  WordValuesFunction values_;
   WordSink& sink_;
   bool dense_;
   std::uint64_t next_ = 0;  // dense: the first word not yet handed over, as data or gap
@@ -39,30 +74,41 @@ class WordStream {
 };
 
 void WordStream::TakeRun(std::uint64_t start, const std::uint8_t* bytes, size_t size) {
-  const size_t wordBytes = layout_.wordBytes;
-  std::uint64_t at = start - layout_.offset;  // relative to word 0
+  std::uint64_t at = start - offset_;  // relative to word 0
   size_t i = 0;
   while (i < size) {
-    const std::uint64_t word = at / wordBytes;
-    const auto within = static_cast<size_t>(at % wordBytes);
-    if (within == 0 && size - i >= wordBytes && !(hasPending_ && pendingWord_ == word)) {
+    const std::uint64_t word = at / wordBytes_;
+    const auto within = static_cast<size_t>(at % wordBytes_);
+    if (within == 0 && size - i >= wordBytes_ && !(hasPending_ && pendingWord_ == word)) {
       FlushPending();
-      const size_t whole = (size - i) / wordBytes;
-      for (size_t k = 0; k < whole; ++k) Put(word + k, layout_.WordValue(bytes + i + k * wordBytes));
-      i += whole * wordBytes;
-      at += whole * wordBytes;
+      const size_t whole = (size - i) / wordBytes_;
+      TakeWholeWords(word, bytes + i, whole);
+      i += whole * wordBytes_;
+      at += whole * wordBytes_;
       continue;
     }
     if (hasPending_ && pendingWord_ != word) FlushPending();
     if (!hasPending_) {
       hasPending_ = true;
       pendingWord_ = word;
-      std::memset(pendingBytes_, layout_.fill, sizeof pendingBytes_);
+      std::memset(pendingBytes_, fill_, sizeof pendingBytes_);
     }
-    const size_t take = std::min(wordBytes - within, size - i);
+    const size_t take = std::min(wordBytes_ - within, size - i);
     std::memcpy(pendingBytes_ + within, bytes + i, take);
     i += take;
     at += take;
+  }
+}
+
+void WordStream::TakeWholeWords(std::uint64_t word, const std::uint8_t* bytes, size_t words) {
+  while (words > 0) {
+    StartPieceAt(word);
+    const size_t take = std::min(words, kPieceWords - count_);
+    values_(bytes, take, words_ + count_);
+    count_ += take;
+    word += take;
+    bytes += take * wordBytes_;
+    words -= take;
   }
 }
 
@@ -72,19 +118,22 @@ void WordStream::Finish(std::uint64_t wordCount) {
   if (dense_ && wordCount > next_) sink_.Gap(next_, wordCount - next_);
 }
 
-void WordStream::Put(std::uint64_t word, std::uint64_t value) {
+// Makes the piece end at word, with room for it: a full piece, or one that
+// word does not continue, is handed over first (dense: with the gap before
+// word).
+void WordStream::StartPieceAt(std::uint64_t word) {
   if (count_ == kPieceWords || (count_ > 0 && word != first_ + count_)) FlushPiece();
   if (count_ == 0) {
     if (dense_ && word > next_) sink_.Gap(next_, word - next_);
     first_ = word;
   }
-  words_[count_++] = value;
 }
 
 void WordStream::FlushPending() {
   if (!hasPending_) return;
   hasPending_ = false;
-  Put(pendingWord_, layout_.WordValue(pendingBytes_));
+  StartPieceAt(pendingWord_);
+  values_(pendingBytes_, 1, words_ + count_++);
 }
 
 void WordStream::FlushPiece() {

@@ -1,5 +1,7 @@
 #include "convert/VmemWriter.h"
 
+#include <algorithm>
+
 #include "convert/ImageText.h"
 #include "convert/ImageWords.h"
 #include "convert/OutputLine.h"
@@ -15,7 +17,10 @@ class VmemWriter final : public WordSink {
         addressDigits_(addressDigits) {}
 
   void Words(std::uint64_t first, const std::uint64_t* words, size_t count) override {
-    for (size_t i = 0; i < count; ++i) WriteWord(first + i, words[i]);
+    for (size_t i = 0; i < count;) {
+      const size_t written = WriteLinePart(first + i, words + i, count - i);
+      i += written;
+    }
   }
   void Gap(std::uint64_t, std::uint64_t) override {}
 
@@ -25,26 +30,30 @@ class VmemWriter final : public WordSink {
   }
 
  private:
-  // A line end, "@", the address (both at most 16 digits), " ", a word.
-  static constexpr size_t kMaxText = 2 + 1 + kMaxHex64 + 1 + kMaxWordDigits;
+  // A line end, "@", the address (at most 16 digits), then a space and a
+  // word for each word of a line.
+  static constexpr size_t kMaxText = 2 + 1 + kMaxHex64 + kLineBytes * (1 + 2);
 
-  void WriteWord(std::uint64_t word, std::uint64_t value) {
+  // Writes words from word first on, as many as the line takes (a new line
+  // when the line is full or first does not follow the last word written);
+  // returns how many.
+  size_t WriteLinePart(std::uint64_t first, const std::uint64_t* words, size_t count) {
     OutputLine<kMaxText> text(desFile_);
     char* out = text.Begin();
-    const bool runStarts = lineWords_ == 0 || word != next_;
+    const bool runStarts = lineWords_ == 0 || first != next_;
     if (lineWords_ > 0 && (runStarts || lineWords_ == wordsPerLine_)) {
       out = AppendLineEnd(out);
       lineWords_ = 0;
     }
     if (runStarts) {
       *out++ = '@';
-      out = FormatHexAtLeast(word, addressDigits_, out);
+      out = FormatHexAtLeast(first, addressDigits_, out);
     }
-    if (runStarts || lineWords_ > 0) *out++ = ' ';
-    out = FormatWord(value, wordBytes_, out);
-    text.Write(out);
-    ++lineWords_;
-    next_ = word + 1;
+    const size_t take = std::min<size_t>(count, wordsPerLine_ - lineWords_);
+    text.Write(FormatSpacedWords(words, take, wordBytes_, runStarts || lineWords_ > 0, out));
+    lineWords_ += static_cast<unsigned>(take);
+    next_ = first + take;
+    return take;
   }
 
   CStdioFile& desFile_;
