@@ -11,7 +11,7 @@ set -euo pipefail
 
 seconds=${1:-300}
 root=$(cd "$(dirname "$0")/.." && pwd)
-targets=(fuzz_method1 fuzz_method2)
+targets=(fuzz_method1 fuzz_method2 fuzz_image)
 variants=(fuzz fuzz-portable)  # build folders under build/
 jobs=${FUZZ_BUILD_JOBS:-4}
 runs=$((${#targets[@]} * ${#variants[@]}))
@@ -43,7 +43,10 @@ for target in "${targets[@]}"; do
     log=$root/build/$variant/$target.log
     mkdir -p "$corpus"
     status=0
-    TMPDIR=$work "$root/build/$variant/$target" "$corpus" "$root/fuzz/corpus" \
+    seeds=("$root/fuzz/corpus")
+    # The image target's inputs begin with three bytes of options.
+    [ "$target" = fuzz_image ] && seeds=("$root/fuzz/corpus-image")
+    TMPDIR=$work "$root/build/$variant/$target" "$corpus" "${seeds[@]}" \
       -max_len=4096 -max_total_time="$share" -timeout=10 -print_final_stats=1 \
       -dict="$root/fuzz/hex.dict" -artifact_prefix="$shared/artifacts/$name-" \
       >"$log" 2>&1 || status=$?

@@ -1,0 +1,254 @@
+#include "ImageModel.h"
+
+#include <cstdio>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Format = ImageModelRequest::Format;
+
+// --- Reading: whole lines, as text mode reads them ---------------------------
+
+// The lines of input: 0x1A ends it; LF or CR LF ends a line; a line whose
+// first byte is 0x00 ends it; a later 0x00 ends its line's text.
+std::vector<std::string> Lines(std::string_view input) {
+  input = input.substr(0, input.find('\x1A'));
+  std::vector<std::string> lines;
+  while (!input.empty()) {
+    const size_t lf = input.find('\n');
+    std::string line(input.substr(0, lf));
+    input = lf == std::string_view::npos ? std::string_view() : input.substr(lf + 1);
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '\0') break;
+    lines.push_back(line.substr(0, line.find('\0')));
+  }
+  return lines;
+}
+
+int Nibble(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+unsigned ByteAt(const std::string& digits, size_t i) {
+  return static_cast<unsigned>(Nibble(digits[2 * i]) * 16 + Nibble(digits[2 * i + 1]));
+}
+
+std::string Hex(std::uint64_t value, int digits) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%0*llX", digits, static_cast<unsigned long long>(value));
+  return text;
+}
+
+std::string At(size_t line, size_t column, const std::string& text) {
+  return std::to_string(line) + ":" + std::to_string(column) + ": " + text;
+}
+
+// --- The strict checks, in their order ---------------------------------------
+
+struct Checked {
+  std::string problem;
+  unsigned count = 0, address = 0, type = 0;
+  std::vector<std::uint8_t> data;
+};
+
+Checked Failed(std::string problem) {
+  Checked record;
+  record.problem = std::move(problem);
+  return record;
+}
+
+Checked Check(const std::string& text, size_t line) {
+  Checked record;
+  if (text.empty()) return Failed(At(line, 1, "empty line"));
+  if (text[0] != ':') return Failed(At(line, 1, "record does not start with ':'"));
+  if (text.size() > 1 && text[1] == ':') return Failed(At(line, 2, "not a hex digit"));
+  const std::string digits = text.substr(1);
+  // The longest record has 520 digits; of a longer line only one more is
+  // looked at: it cannot be a record.
+  for (size_t i = 0; i < digits.size() && i <= 520; ++i) {
+    if (Nibble(digits[i]) < 0) return Failed(At(line, i + 2, "not a hex digit"));
+  }
+  if (digits.size() < 10) return Failed(At(line, digits.size() + 2, "record too short"));
+  record.count = ByteAt(digits, 0);
+  if (digits.size() != 10 + 2 * record.count) return Failed(At(line, 2, "byte count does not match the record length"));
+  unsigned sum = 0;
+  for (size_t i = 0; i + 1 < digits.size() / 2; ++i) sum += ByteAt(digits, i);
+  const unsigned checksum = ByteAt(digits, digits.size() / 2 - 1);
+  if ((sum + checksum) % 256 != 0) {
+    return Failed(At(line, digits.size(), "checksum mismatch (expected " + Hex((256 - sum % 256) % 256, 2) + ")"));
+  }
+  record.address = ByteAt(digits, 1) * 256 + ByteAt(digits, 2);
+  record.type = ByteAt(digits, 3);
+  const std::string type = Hex(record.type, 2);
+  if (record.type > 5) return Failed(At(line, 8, "unknown record type " + type));
+  const unsigned fixedCount[] = {0, 0, 2, 4, 2, 4};
+  if (record.type > 0 && record.count != fixedCount[record.type]) {
+    return Failed(At(line, 2, "record type " + type + " needs a byte count of " + Hex(fixedCount[record.type], 2)));
+  }
+  if (record.type > 1 && record.address != 0) return Failed(At(line, 4, "record type " + type + " needs the address 0000"));
+  for (size_t i = 0; i < record.count; ++i) record.data.push_back(static_cast<std::uint8_t>(ByteAt(digits, 4 + i)));
+  return record;
+}
+
+// --- The image -------------------------------------------------------------
+
+struct Byte {
+  std::uint8_t value;
+  size_t line;
+};
+using Image = std::map<std::uint64_t, Byte>;
+
+bool IsDense(Format format) { return format != Format::vmem; }
+
+// The problem of putting value at address from line, or "" once it is put.
+std::string Put(Image& image, const ImageModelRequest& request, std::uint64_t address, std::uint8_t value,
+                size_t line, size_t column) {
+  const std::string byte = "byte 0x" + Hex(address, 8);
+  if (address < request.offset) return At(line, column, byte + " is below the offset 0x" + Hex(request.offset, 8));
+  const std::uint64_t relative = address - request.offset;
+  if (request.depth && relative / (request.width / 8) >= *request.depth) {
+    return At(line, column, byte + " is beyond the depth of " + std::to_string(*request.depth) + " words");
+  }
+  if (!request.depth && IsDense(request.format) && relative >= (std::uint64_t{256} << 20)) {
+    return At(line, column, byte + " would make the image larger than 256 MiB without --depth");
+  }
+  const auto held = image.find(address);
+  if (held != image.end() && held->second.value != value) {
+    return At(line, column,
+              byte + " already set to " + Hex(held->second.value, 2) + " by line " + std::to_string(held->second.line));
+  }
+  if (held == image.end()) image[address] = {value, line};
+  return "";
+}
+
+// The image of the lines, or the problem that stops it.
+std::string Build(const std::vector<std::string>& lines, const ImageModelRequest& request, Image& image) {
+  std::uint64_t base = 0;
+  bool segmented = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const size_t line = i + 1;
+    const Checked record = Check(lines[i], line);
+    if (!record.problem.empty()) return record.problem;
+    const std::uint64_t value = record.type == 2 || record.type == 4 ? record.data[0] * 256u + record.data[1] : 0;
+    switch (record.type) {
+      case 1: return "";
+      case 2: base = value * 16, segmented = true; continue;
+      case 4: base = value << 16, segmented = false; continue;
+      case 3:
+      case 5: continue;
+    }
+    for (size_t k = 0; k < record.count; ++k) {
+      const std::uint64_t offset = segmented ? (record.address + k) % 0x10000 : record.address + k;
+      const std::string problem = Put(image, request, base + offset, record.data[k], line, 10 + 2 * k);
+      if (!problem.empty()) return problem;
+    }
+  }
+  return At(lines.size() + 1, 1, "missing end-of-file record");
+}
+
+// --- The words -------------------------------------------------------------
+
+struct Word {
+  bool hasData = false;
+  std::uint64_t value = 0;
+};
+
+Word WordAt(const Image& image, const ImageModelRequest& request, std::uint64_t index) {
+  const unsigned bytes = request.width / 8;
+  Word word;
+  for (unsigned k = 0; k < bytes; ++k) {
+    const auto byte = image.find(request.offset + index * bytes + k);
+    const std::uint8_t value = byte == image.end() ? request.fill : byte->second.value;
+    word.hasData = word.hasData || byte != image.end();
+    const unsigned significance = request.bigEndian ? bytes - 1 - k : k;
+    word.value |= std::uint64_t{value} << (8 * significance);
+  }
+  return word;
+}
+
+int Digits(std::uint64_t value) {
+  int digits = 1;
+  while (value >>= 4) ++digits;
+  return digits;
+}
+
+std::string Render(const Image& image, const ImageModelRequest& request, std::uint64_t words) {
+  const int wordDigits = static_cast<int>(request.width / 4);
+  const int addressDigits = std::max(4, Digits(words > 0 ? words - 1 : 0));
+  std::string out;
+  switch (request.format) {
+    case Format::vmem: {
+      const std::uint64_t perLine = 16 / (request.width / 8);
+      std::uint64_t onLine = 0;
+      bool inRun = false;
+      for (std::uint64_t w = 0; w < words; ++w) {
+        const Word word = WordAt(image, request, w);
+        if (!word.hasData) {
+          inRun = false;
+          continue;
+        }
+        if (onLine > 0 && (!inRun || onLine == perLine)) out += "\r\n", onLine = 0;
+        if (!inRun) out += "@" + Hex(w, addressDigits);
+        if (!inRun || onLine > 0) out += " ";
+        out += Hex(word.value, wordDigits);
+        ++onLine;
+        inRun = true;
+      }
+      if (onLine > 0) out += "\r\n";
+      return out;
+    }
+    case Format::mif: {
+      out = "WIDTH=" + std::to_string(request.width) + ";\r\nDEPTH=" + std::to_string(words) +
+            ";\r\nADDRESS_RADIX=HEX;\r\nDATA_RADIX=HEX;\r\nCONTENT BEGIN\r\n";
+      for (std::uint64_t w = 0; w < words;) {
+        const std::uint64_t value = WordAt(image, request, w).value;
+        std::uint64_t last = w;
+        while (last + 1 < words && WordAt(image, request, last + 1).value == value) ++last;
+        const std::string address = w == last ? Hex(w, addressDigits)
+                                              : "[" + Hex(w, addressDigits) + ".." + Hex(last, addressDigits) + "]";
+        out += address + " : " + Hex(value, wordDigits) + ";\r\n";
+        w = last + 1;
+      }
+      return out + "END;\r\n";
+    }
+    case Format::coe:
+      out = "memory_initialization_radix=16;\r\nmemory_initialization_vector=";
+      for (std::uint64_t w = 0; w < words; ++w) {
+        out += (w == 0 ? "\r\n" : ",\r\n") + Hex(WordAt(image, request, w).value, wordDigits);
+      }
+      return out + ";\r\n";
+    case Format::lattice:
+      out = "#Format=Hex\r\n#Depth=" + std::to_string(words) + "\r\n#Width=" + std::to_string(request.width) +
+            "\r\n#AddrRadix=3\r\n#DataRadix=3\r\n#Data\r\n";
+      for (std::uint64_t w = 0; w < words; ++w) out += Hex(WordAt(image, request, w).value, wordDigits) + "\r\n";
+      return out;
+    case Format::bin:
+      for (std::uint64_t w = 0; w < words; ++w) {
+        const std::uint64_t value = WordAt(image, request, w).value;
+        for (unsigned k = 0; k < request.width / 8; ++k) {
+          const unsigned significance = request.bigEndian ? request.width / 8 - 1 - k : k;
+          out += static_cast<char>(value >> (8 * significance));
+        }
+      }
+      return out;
+  }
+  return out;
+}
+
+}  // namespace
+
+ImageModelResult ImageModelConvert(const ImageModelRequest& request, std::string_view input, std::uint64_t maxWords) {
+  ImageModelResult result;
+  Image image;
+  result.problem = Build(Lines(input), request, image);
+  if (!result.problem.empty()) return result;
+  const std::uint64_t upToData = image.empty() ? 0 : (image.rbegin()->first - request.offset) / (request.width / 8) + 1;
+  result.words = IsDense(request.format) && request.depth ? *request.depth : upToData;
+  if (result.words <= maxWords) result.output = Render(image, request, result.words);
+  return result;
+}

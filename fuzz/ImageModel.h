@@ -1,0 +1,35 @@
+#pragma once
+// A slow, plain model of wexal-convert --format, written straight from the
+// rules on std::string and std::map, one whole line and one byte at a time.
+// It shares no code with the converter (its own reading, checks, image and
+// formats): the image fuzz target compares the two byte for byte.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct ImageModelRequest {
+  enum class Format { vmem, mif, coe, lattice, bin };
+  Format format = Format::vmem;
+  unsigned width = 16;  // bits: 8, 16, 32 or 64
+  bool bigEndian = false;
+  std::uint64_t offset = 0;
+  std::optional<std::uint64_t> depth;  // words
+  std::uint8_t fill = 0x00;
+};
+
+struct ImageModelResult {
+  // The problem that stops the file, as "LINE:COLUMN: text"; empty when the
+  // image was written.
+  std::string problem;
+  std::string output;  // the image's bytes, when there is no problem
+  // The words a dense format writes (or the words up to the last with data,
+  // for vmem): lets a caller pass over images too large to fuzz quickly.
+  std::uint64_t words = 0;
+};
+
+// The image of input (the bytes of an input file). Without rendering when
+// the image would hold more than maxWords words (output then empty).
+ImageModelResult ImageModelConvert(const ImageModelRequest& request, std::string_view input,
+                                   std::uint64_t maxWords = UINT64_MAX);

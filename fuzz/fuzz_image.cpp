@@ -1,0 +1,181 @@
+// Fuzz target: memory images (--format) of arbitrary input. The first three
+// bytes choose the options (format, width, byte order, depth, offset, fill),
+// the rest is the input file. The converter, run on a real file with several
+// buffer sizes over an older output, must give the model's image, or its
+// problem and the older output untouched. A difference, or a file error,
+// prints the case and aborts, so that the fuzzer keeps the input.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "ImageModel.h"
+#include "convert/ConvertImage.h"
+#include "framework/FileException.h"
+
+namespace {
+
+// Images of more words than this are passed over: the model renders every
+// word one at a time.
+constexpr std::uint64_t kMaxWords = 4096;
+
+constexpr std::uint64_t kOffsets[] = {0, 1, 2, 3, 7, 0x10, 0x11, 0xFFFF, 0x10000, 0x10001, 0xFFFFFFFF, 0x100000000};
+constexpr std::uint8_t kFills[] = {0x00, 0xFF, 0x5A};
+constexpr unsigned kWidths[] = {8, 16, 32, 64};
+constexpr BufferSizes kBufferSizes[] = {{CStdioFile::kDefaultBufferSize, CStdioFile::kDefaultBufferSize}, {2, 3}, {7, 61}};
+const std::string kOldOutput = "an older image\r\n";
+
+struct Case {
+  ImageModelRequest model;
+  ImageOptions options;
+  std::string_view input;
+};
+
+Case CaseOf(const std::uint8_t* data, size_t size) {
+  Case c;
+  c.model.format = static_cast<ImageModelRequest::Format>(data[0] % 5);
+  c.model.width = kWidths[data[0] / 5 % 4];
+  c.model.bigEndian = data[0] / 20 % 2 == 1;
+  if (data[1] >= 128) c.model.depth = data[1] - 127u;
+  c.model.offset = kOffsets[data[2] % std::size(kOffsets)];
+  c.model.fill = kFills[data[2] / std::size(kOffsets) % std::size(kFills)];
+  c.options.format = static_cast<ImageFormat>(data[0] % 5);
+  c.options.layout.wordBytes = c.model.width / 8;
+  c.options.layout.bigEndian = c.model.bigEndian;
+  c.options.layout.depth = c.model.depth;
+  c.options.layout.offset = c.model.offset;
+  c.options.layout.fill = c.model.fill;
+  c.input = {reinterpret_cast<const char*>(data + 3), size - 3};
+  return c;
+}
+
+std::string Describe(const Case& c) {
+  const char* names[] = {"vmem", "mif", "coe", "lattice", "bin"};
+  std::string text = std::string("--format ") + names[static_cast<int>(c.model.format)] + " --width " +
+                     std::to_string(c.model.width) + (c.model.bigEndian ? " --big-endian" : "") + " --offset " +
+                     std::to_string(c.model.offset) + " --fill " + std::to_string(c.model.fill);
+  if (c.model.depth) text += " --depth " + std::to_string(*c.model.depth);
+  return text;
+}
+
+std::string Escaped(std::string_view bytes, size_t limit = 400) {
+  std::string text;
+  for (size_t i = 0; i < bytes.size() && i < limit; ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      text += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      text += hex;
+    }
+  }
+  return bytes.size() > limit ? text + "..." : text;
+}
+
+[[noreturn]] void Fail(const std::string& what, const Case& c) {
+  std::fprintf(stderr, "\nfuzz: %s\n  options: %s\n  input (%zu bytes): \"%s\"\n", what.c_str(), Describe(c).c_str(),
+               c.input.size(), Escaped(c.input).c_str());
+  std::abort();
+}
+
+// A private folder for the input and output files, removed at exit. It
+// lives under $TMPDIR (fuzz/run.sh points that at a tmpfs).
+class WorkFolder {
+ public:
+  WorkFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/wexal-fuzz-image-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::perror("fuzz: mkdtemp");
+      std::abort();
+    }
+    path_ = pattern;
+  }
+  ~WorkFolder() {
+    for (const char* name : {"/in.hex", "/out"}) ::unlink((path_ + name).c_str());
+    ::rmdir(path_.c_str());
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!file.flush()) {
+    std::perror("fuzz: writing a file");
+    std::abort();
+  }
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+struct Run {
+  bool converted = false;
+  std::string problems;  // each "LINE:COLUMN: text\n"
+  std::string output;    // the output file afterwards
+};
+
+Run Convert(const Case& c, const std::string& folder, const BufferSizes& sizes) {
+  const std::string input = folder + "/in.hex";
+  const std::string output = folder + "/out";
+  WriteWholeFile(input, c.input);
+  WriteWholeFile(output, kOldOutput);
+  struct Recorder final : ProblemSink {
+    std::string lines;
+    void Report(const Problem& problem) override {
+      lines += Utf8FromUtf16(ProblemLine(u"", problem)).substr(1) + "\n";  // without the file name's ":"
+    }
+  } recorder;
+  Run run;
+  try {
+    run.converted =
+        ConvertFileToImage(c.options, Utf16FromUtf8(input), Utf16FromUtf8(output), recorder, sizes).Converted();
+  } catch (const CFileException& error) {
+    Fail(std::string("unexpected file error: ") + error.what(), c);
+  }
+  run.problems = recorder.lines;
+  run.output = ReadWholeFile(output);
+  return run;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  static const WorkFolder folder;
+  const Case c = CaseOf(data, size);
+  const ImageModelResult model = ImageModelConvert(c.model, c.input, kMaxWords);
+  if (model.problem.empty() && model.words > kMaxWords) return 0;
+  for (const BufferSizes& sizes : kBufferSizes) {
+    const Run run = Convert(c, folder.Path(), sizes);
+    const std::string where = " (read buffer " + std::to_string(sizes.read) + ")";
+    if (model.problem.empty()) {
+      if (!run.converted || !run.problems.empty()) Fail("the converter reports " + run.problems + where, c);
+      if (run.output != model.output) {
+        Fail("images differ" + where + "\n  model:     \"" + Escaped(model.output) + "\"\n  converter: \"" +
+                 Escaped(run.output) + "\"",
+             c);
+      }
+    } else {
+      if (run.converted || run.problems != model.problem + "\n") {
+        Fail("the model reports " + model.problem + ", the converter " + run.problems + where, c);
+      }
+      if (run.output != kOldOutput) Fail("the older output was changed after a problem" + where, c);
+    }
+  }
+  return 0;
+}
