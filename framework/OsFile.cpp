@@ -11,7 +11,8 @@ OsFile::OsFile(std::intptr_t handle, CString path, bool owned)
 
 OsFile::OsFile(OsFile&& other) noexcept
     : handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)),
-      owned_(other.owned_), replacementPath_(std::move(other.replacementPath_)) {
+      owned_(other.owned_), replacementPath_(std::move(other.replacementPath_)),
+      replacedPath_(std::move(other.replacedPath_)) {
   other.replacementPath_.clear();
 }
 
@@ -22,6 +23,7 @@ OsFile& OsFile::operator=(OsFile&& other) noexcept {
     path_ = std::move(other.path_);
     owned_ = other.owned_;
     replacementPath_ = std::move(other.replacementPath_);
+    replacedPath_ = std::move(other.replacedPath_);
     other.replacementPath_.clear();
   }
   return *this;

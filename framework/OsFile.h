@@ -30,9 +30,11 @@ class OsFile {
 
   // Creates a new, empty file beside path, for exclusive access, that takes
   // the place of path in one step when Close succeeds. Until then a file at
-  // path is untouched; released without Close, the new file is removed.
-  // Errors, those of Close too, name path. Throws CFileException (isDirectory
-  // when path names a folder, the causes of CreateToWrite).
+  // path is untouched; released without Close, the new file is removed. A
+  // link at path leads to the file replaced; a device or a pipe at path is
+  // opened as CreateToWrite opens it and written as it is. Errors, those of
+  // Close too, name path. Throws CFileException (isDirectory when path names
+  // a folder, the causes of CreateToWrite).
   static OsFile CreateReplacement(const CString& path);
 
   // The process's standard input and output, named by label in file errors.
@@ -78,4 +80,5 @@ class OsFile {
   CString path_;
   bool owned_ = false;
   CString replacementPath_;  // a replacement: where it is written until Close; else empty
+  CString replacedPath_;     // a replacement: the file it takes the place of
 };

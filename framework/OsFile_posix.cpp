@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 #include "framework/OsFile.h"
@@ -71,6 +72,7 @@ void OsFile::Release() noexcept {
   handle_ = kNoHandle;
   if (!replacementPath_.empty()) ::unlink(Utf8FromUtf16(replacementPath_).c_str());
   replacementPath_.clear();
+  replacedPath_.clear();
 }
 
 OsFile OsFile::OpenToRead(const CString& path) {
@@ -111,9 +113,18 @@ OsFile OsFile::CreateToWrite(const CString& path) {
 OsFile OsFile::CreateReplacement(const CString& path) {
   const std::string name = Utf8FromUtf16(path);
   struct stat info {};
-  if (::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) throw CFileException(Cause::isDirectory, path, EISDIR);
+  if (::stat(name.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) throw CFileException(Cause::isDirectory, path, EISDIR);
+    if (!S_ISREG(info.st_mode)) return CreateToWrite(path);  // a device or a pipe: written as it is
+  }
+  // Through links: the file they lead to is replaced, beside itself.
+  CString replaced = path;
+  if (char* real = ::realpath(name.c_str(), nullptr)) {
+    replaced = Utf16FromUtf8(real);
+    std::free(real);
+  }
   for (unsigned attempt = 0;; ++attempt) {
-    CString candidate = ReplacementCandidate(path, attempt);
+    CString candidate = ReplacementCandidate(replaced, attempt);
     // O_EXCL: a new file of our own, never one that is there already (nor
     // what a link of that name points to).
     const int fd = OpenRetrying(Utf8FromUtf16(candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
@@ -125,6 +136,7 @@ OsFile OsFile::CreateReplacement(const CString& path) {
     // No lock: no other program knows the new name yet.
     OsFile file(fd, path, true);
     file.replacementPath_ = std::move(candidate);
+    file.replacedPath_ = std::move(replaced);
     return file;
   }
 }
@@ -181,7 +193,7 @@ void OsFile::CloseReplacement() {
     Release();
     throw CFileException(Cause::diskFull, path_, error);
   }
-  const std::string name = Utf8FromUtf16(path_);
+  const std::string name = Utf8FromUtf16(replacedPath_);
   const int held = OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
   if (held >= 0 && flock(held, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
     const int error = errno;
@@ -197,4 +209,5 @@ void OsFile::CloseReplacement() {
     ThrowOpenError(path_, error);
   }
   replacementPath_.clear();
+  replacedPath_.clear();
 }

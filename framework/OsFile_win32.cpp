@@ -23,6 +23,16 @@ bool IsDirectory(const CString& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// True when path names something that is there and is not a file on a disk.
+bool IsDevice(const CString& path) {
+  const HANDLE handle = CreateFileW(Wide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const DWORD type = GetFileType(handle);
+  CloseHandle(handle);
+  return type != FILE_TYPE_DISK;
+}
+
 Cause CauseOfOpenError(DWORD error, const CString& path) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -65,6 +75,7 @@ void OsFile::Release() noexcept {
   handle_ = kNoHandle;
   if (!replacementPath_.empty()) DeleteFileW(Wide(replacementPath_));
   replacementPath_.clear();
+  replacedPath_.clear();
 }
 
 OsFile OsFile::OpenToRead(const CString& path) {
@@ -80,6 +91,7 @@ OsFile OsFile::CreateToWrite(const CString& path) {
 
 OsFile OsFile::CreateReplacement(const CString& path) {
   if (IsDirectory(path)) throw CFileException(Cause::isDirectory, path);
+  if (IsDevice(path)) return CreateToWrite(path);  // NUL, CON, a pipe: written as it is
   for (unsigned attempt = 0;; ++attempt) {
     CString candidate = ReplacementCandidate(path, attempt);
     if (candidate.size() > kMaxPathLength) throw CFileException(Cause::pathTooLong, path);
@@ -93,6 +105,7 @@ OsFile OsFile::CreateReplacement(const CString& path) {
     }
     OsFile file(reinterpret_cast<std::intptr_t>(handle), path, true);
     file.replacementPath_ = std::move(candidate);
+    file.replacedPath_ = path;
     return file;
   }
 }
@@ -165,10 +178,11 @@ void OsFile::CloseReplacement() {
     Release();
     throw CFileException(Cause::diskFull, path_, static_cast<long>(error));
   }
-  if (!MoveFileExW(Wide(replacementPath_), Wide(path_), MOVEFILE_REPLACE_EXISTING)) {
+  if (!MoveFileExW(Wide(replacementPath_), Wide(replacedPath_), MOVEFILE_REPLACE_EXISTING)) {
     const DWORD error = GetLastError();
     Release();
     throw CFileException(CauseOfOpenError(error, path_), path_, static_cast<long>(error));
   }
   replacementPath_.clear();
+  replacedPath_.clear();
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +109,24 @@ TEST(ImageCommandLine, AnOutputThatIsTheInputItselfIsRefused) {
   }
   EXPECT_EQ(ReadBytes(dir.File("fw.hex")), kGood);
   EXPECT_EQ(ReadBytes(dir.File("fw.bin")), kGood);
+}
+
+TEST(ImageCommandLine, ALinkLeadsToTheFileReplacedAndADeviceIsWrittenAsItIs) {
+  TempDir dir;
+  WriteBytes(dir.File("fw.hex"), kGood);
+  std::filesystem::create_directory(dir.Path() / "images");
+  WriteBytes(dir.File("images/real.vmem"), "older\r\n");
+  std::filesystem::create_symlink("images/real.vmem", dir.Path() / "fw.vmem");
+  ASSERT_EQ(RunCli(dir, {"--format", "vmem", "fw.hex"}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "fw.vmem"));
+  EXPECT_EQ(ReadBytes(dir.File("images/real.vmem")), kGoodVmem);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "images"),
+                          std::filesystem::directory_iterator()), 1)
+      << "nothing left beside the file replaced";
+
+  const CliRun toNull = RunCli(dir, {"--format", "vmem", "-o", "/dev/null", "fw.hex"});
+  EXPECT_EQ(toNull.status, 0) << toNull.err;
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 TEST(ImageCommandLine, UsageErrorsSayWhichAndExit64) {

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The benchmark of wexal-convert --format: the vmem and bin images of the
+# 47 MB records file of bench/run.sh (16 MiB of data in 16-byte records, a
+# type-04 record at every 64 KiB, so 256 segments), timed beside
+# `cp --reflink=never` and srec_cat writing the same words, and the peak
+# memory of both. Both images are checked against srec_cat's before anything
+# is timed. A benchmark, not a test: targets are reported as PASS or MISS;
+# the exit status is not 0 only when a tool fails or an image is wrong.
+#
+#   bash bench/images.sh     (bench/run.sh runs it at its end)
+#   BENCH_REPS=3 bash bench/images.sh
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${WEXAL_BUILD:-$root/build/native}
+reps=${BENCH_REPS:-7}
+
+cmake --build "$build" --target wexal-convert bench-data >/dev/null
+convert="$build/cli/wexal-convert"
+data=$(sed -n 's/^WEXAL_BENCH_DATA_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+records="$data/records.hex"
+
+out="$data/images"  # everything this script writes
+rm -rf "$out"
+mkdir -p "$out"
+trap 'rm -rf "$out"' EXIT
+
+fail() {
+  echo "bench-images: $*" >&2
+  exit 1
+}
+
+run() {
+  case $1 in
+    cp) cp --reflink=never "$records" "$out/cp.out" ;;
+    vmem) "$convert" --format vmem -o "$out/wexal.vmem" "$records" ;;
+    bin) "$convert" --format bin -o "$out/wexal.bin" "$records" ;;
+    srec_cat) srec_cat "$records" -intel -byte-swap 2 -o - -vmem 16 >"$out/srec_cat.vmem" ;;
+  esac
+}
+
+# --- Checks, before anything is timed ---------------------------------------
+
+echo "Checking the images against srec_cat's ..."
+for tool in vmem bin srec_cat; do run "$tool" || fail "$tool failed"; done
+
+# The data are one run of words from word 0: one "@" in our image, the same
+# words in the same order as srec_cat's (which gives every line an address).
+[ "$(grep -c '@' "$out/wexal.vmem")" = 1 ] && [ "$(head -c 8 "$out/wexal.vmem")" = "@000000 " ] ||
+  fail "the vmem image is not one run from word 0"
+cmp -s <(sed 's/^@[0-9A-F]* //' "$out/wexal.vmem" | tr -d ' \r\n') \
+  <(grep -v '^/\*' "$out/srec_cat.vmem" | sed 's/^@[0-9A-F]* //' | tr -d ' \r\n') ||
+  fail "the vmem image's words differ from srec_cat -byte-swap 2 -vmem 16"
+cmp -s "$out/wexal.bin" <(srec_cat "$records" -intel -o - -binary) ||
+  fail "the bin image differs from srec_cat -binary"
+
+# --- Wall time, the tools taking turns --------------------------------------
+
+tools=(cp vmem bin srec_cat)
+declare -A times
+echo "Timing $reps rounds of: ${tools[*]} ..."
+for ((rep = 0; rep < reps; rep++)); do
+  for tool in "${tools[@]}"; do
+    rm -f "$out"/*
+    sync
+    start=$(date +%s%N)
+    run "$tool"
+    times[$tool]+="$(($(date +%s%N) - start)) "
+  done
+done
+
+declare -A ms
+for tool in "${tools[@]}"; do
+  ms[$tool]=$(tr ' ' '\n' <<<"${times[$tool]}" | grep . | sort -n |
+    awk '{v[NR] = $1} END {printf "%.1f", v[int((NR + 1) / 2)] / 1e6}')
+done
+# judge VALUE OP TARGET: PASS or MISS.
+judge() { awk -v v="$1" -v op="$2" -v t="$3" 'BEGIN { print (op == "<=" ? v <= t : v >= t) ? "PASS" : "MISS" }'; }
+over() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo
+echo "wexal-convert --format, $(date -u '+%Y-%m-%d %H:%M UTC'), load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "input: $records, $(stat -c %s "$records") bytes, 256 segments of 64 KiB"
+echo "median wall time of $reps alternating rounds:"
+declare -A labels=([cp]="cp --reflink=never" [vmem]="wexal-convert --format vmem"
+  [bin]="wexal-convert --format bin" [srec_cat]="srec_cat -byte-swap 2 -o - -vmem 16")
+for tool in "${tools[@]}"; do printf '  %-34s %9s ms\n' "${labels[$tool]}" "${ms[$tool]}"; done
+echo "ratios (targets: image/cp <= 3, srec_cat/image >= 30):"
+for tool in vmem bin; do
+  toCp=$(over "${ms[$tool]}" "${ms[cp]}")
+  bySrec=$(over "${ms[srec_cat]}" "${ms[$tool]}")
+  printf '  --format %-5s image/cp %6s  %s   srec_cat/image %6s  %s\n' "$tool" \
+    "$toCp" "$(judge "$toCp" '<=' 3)" "$bySrec" "$(judge "$bySrec" '>=' 30)"
+done
+
+# --- Peak memory ------------------------------------------------------------
+
+# At most about twice the 16 MiB the input covers, plus a few MiB.
+echo "peak resident memory (target: at most 40 MiB = 40960 KiB):"
+for tool in vmem bin; do
+  /usr/bin/time -f %M -o "$out/time.out" "$convert" --format "$tool" -o "$out/peak.$tool" "$records" ||
+    fail "--format $tool failed"
+  kib=$(tail -n 1 "$out/time.out")
+  printf '  --format %-5s %6s KiB  %s\n' "$tool" "$kib" "$(judge "$kib" '<=' 40960)"
+done
