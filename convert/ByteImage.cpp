@@ -35,17 +35,18 @@ std::optional<ByteImage::Conflict> ByteImage::Put(std::uint64_t address, const s
 }
 
 // Above every byte held: onto the end of the last run when it ends right
-// here and has room, else as a run of its own.
+// here and has room, else as a run of its own; one that takes over from a
+// full run is given all its room at once.
 void ByteImage::Append(std::uint64_t address, const std::uint8_t* bytes, size_t size, std::uint64_t line) {
+  const bool continues = last_ != nullptr && end_ == address;
   end_ = address + size;
-  if (!runs_.empty()) {
-    auto& [start, last] = *runs_.rbegin();
-    if (start + last.bytes.size() == address && last.bytes.size() + size <= kRunBytes) {
-      last.Append(bytes, size, line);
-      return;
-    }
+  if (continues && last_->bytes.size() + size <= kRunBytes) {
+    last_->Append(bytes, size, line);
+    return;
   }
-  runs_.emplace_hint(runs_.end(), address, Run{})->second.Append(bytes, size, line);
+  last_ = &runs_.emplace_hint(runs_.end(), address, Run{})->second;
+  if (continues) last_->bytes.reserve(kRunBytes);
+  last_->Append(bytes, size, line);
 }
 
 // Among the runs: every byte already held is compared first; then the gaps
@@ -80,5 +81,6 @@ std::optional<ByteImage::Conflict> ByteImage::PutAmongRuns(std::uint64_t address
     runs_.emplace(gap.from, Run{}).first->second.Append(bytes + (gap.from - address), static_cast<size_t>(gap.to - gap.from), line);
   }
   end_ = std::max(end_, end);
+  last_ = &runs_.rbegin()->second;
   return std::nullopt;
 }

@@ -65,5 +65,6 @@ class ByteImage {
                                        std::uint64_t line);
 
   std::map<std::uint64_t, Run> runs_;  // by the address of their first byte; never overlapping
+  Run* last_ = nullptr;                // the run that ends at end_
   std::uint64_t end_ = 0;
 };

@@ -19,7 +19,9 @@ inline char* FormatWord(std::uint64_t word, unsigned wordBytes, char* out) {
 }
 
 // Writes count words as FormatWord does, each after a space, except the
-// first when spaceFirst is false; returns the end.
+// first when spaceFirst is false; returns the end. May write up to
+// kSpacedWordsSlack bytes past the end.
+inline constexpr size_t kSpacedWordsSlack = 3;
 char* FormatSpacedWords(const std::uint64_t* words, size_t count, unsigned wordBytes, bool spaceFirst, char* out);
 
 // The digits of every word address in an image whose highest word address
