@@ -1,5 +1,7 @@
 #include "convert/CoeWriter.h"
 
+#include <cstring>
+
 #include "convert/ImageText.h"
 #include "convert/ImageWords.h"
 #include "convert/OutputLine.h"
@@ -9,10 +11,12 @@ namespace {
 class CoeWriter final : public WordSink {
  public:
   CoeWriter(CStdioFile& desFile, const ImageLayout& layout)
-      : desFile_(desFile), wordBytes_(layout.wordBytes), fillWord_(layout.FillWord()) {}
+      : desFile_(desFile), wordBytes_(layout.wordBytes) {
+    std::memset(fillWord_, layout.fill, sizeof fillWord_);
+  }
 
-  void Words(std::uint64_t, const std::uint64_t* words, size_t count) override {
-    for (size_t i = 0; i < count; ++i) WriteWord(words[i]);
+  void Words(std::uint64_t, const std::uint8_t* words, size_t count) override {
+    for (size_t i = 0; i < count; ++i) WriteWord(words + i * wordBytes_);
   }
   void Gap(std::uint64_t, std::uint64_t count) override {
     for (std::uint64_t i = 0; i < count; ++i) WriteWord(fillWord_);
@@ -25,18 +29,18 @@ class CoeWriter final : public WordSink {
   // ",", CR LF, a word.
   static constexpr size_t kMaxText = 1 + 2 + kMaxWordDigits;
 
-  void WriteWord(std::uint64_t value) {
+  void WriteWord(const std::uint8_t* word) {
     OutputLine<kMaxText> text(desFile_);
     char* out = text.Begin();
     if (written_) *out++ = ',';
     out = AppendLineEnd(out);
-    text.Write(FormatWord(value, wordBytes_, out));
+    text.Write(FormatWord(word, wordBytes_, out));
     written_ = true;
   }
 
   CStdioFile& desFile_;
   unsigned wordBytes_;
-  std::uint64_t fillWord_;
+  std::uint8_t fillWord_[8];
   bool written_ = false;
 };
 

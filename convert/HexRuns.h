@@ -1,7 +1,7 @@
 #pragma once
-// Runs of hex digits, checked and summed many at a time: the per-record work
-// of the record reader and of the checksums. Pure functions: no allocation,
-// no failure.
+// Runs of hex digits, checked, summed, decoded and written many at a time:
+// the per-record work of the record reader, the checksums and the images.
+// Pure functions: no allocation, no failure.
 
 #include <cstddef>
 #include <cstdint>
@@ -100,6 +100,22 @@ WEXAL_TARGET_SSE2 inline void DecodeHexBytesSse2(const char* digits, size_t size
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(packed[0], packed[1]));
   }
   DecodeHexBytesPortable(digits + 2 * i, size - i, out + i);
+}
+
+// The upper-case hex digits of sixteen values from 0 to 15.
+WEXAL_TARGET_SSE2 inline __m128i HexDigitsOfNibblesSse2(__m128i nibbles) {
+  const __m128i letter = _mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9));
+  return _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), _mm_and_si128(letter, _mm_set1_epi8('A' - '0' - 10)));
+}
+
+// The 32 upper-case hex digits of sixteen bytes: those of the first eight
+// in first, of the last eight in last.
+WEXAL_TARGET_SSE2 inline void HexDigitsOfBytesSse2(__m128i bytes, __m128i& first, __m128i& last) {
+  const __m128i lowNibble = _mm_set1_epi8(0x0F);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), lowNibble);
+  const __m128i low = _mm_and_si128(bytes, lowNibble);
+  first = HexDigitsOfNibblesSse2(_mm_unpacklo_epi8(high, low));
+  last = HexDigitsOfNibblesSse2(_mm_unpackhi_epi8(high, low));
 }
 
 #endif

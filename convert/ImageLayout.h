@@ -24,11 +24,4 @@ struct ImageLayout {
 
   // The word that holds the byte at byteAddress (not below offset).
   std::uint64_t WordOf(std::uint64_t byteAddress) const { return (byteAddress - offset) / wordBytes; }
-
-  // A word of fill bytes only.
-  std::uint64_t FillWord() const {
-    std::uint64_t value = 0;
-    for (size_t i = 0; i < wordBytes; ++i) value = value << 8 | fill;
-    return value;
-  }
 };

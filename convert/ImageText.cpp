@@ -1,39 +1,58 @@
 #include "convert/ImageText.h"
 
-#include <bit>
 #include <cstring>
+
+#include "convert/HexRuns.h"
+#include "framework/Cpu.h"
 
 namespace {
 
-template <unsigned kBytes>
-char* FormatSpaced(const std::uint64_t* words, size_t count, bool spaceFirst, char* out) {
-  size_t i = 0;
-  if (!spaceFirst && count > 0) out = FormatWord(words[i++], kBytes, out);
-  if constexpr (kBytes == 2 && std::endian::native == std::endian::little) {
-    // A space and four digits as one 8-byte store; the three bytes after
-    // them are written over by the next word (the caller's room allows it).
-    for (; i < count; ++i, out += 5) {
-      std::uint16_t high, low;
-      std::memcpy(&high, kUpperHexPairs[words[i] >> 8 & 0xFF].data(), 2);
-      std::memcpy(&low, kUpperHexPairs[words[i] & 0xFF].data(), 2);
-      const std::uint64_t text = ' ' | std::uint64_t{high} << 8 | std::uint64_t{low} << 24;
-      std::memcpy(out, &text, 8);
-    }
-  }
-  for (; i < count; ++i) {
+char* FormatSpacedPortable(const std::uint8_t* words, size_t count, unsigned wordBytes, char* out) {
+  for (size_t i = 0; i < count; ++i) {
     *out++ = ' ';
-    out = FormatWord(words[i], kBytes, out);
+    out = FormatWord(words + i * wordBytes, wordBytes, out);
   }
   return out;
 }
 
+#if defined(WEXAL_HAS_SSE2_KERNELS)
+
+// FormatSpacedPortable for 16-bit words, eight at a time: the digits of
+// sixteen bytes in two registers, each word's four taken from there.
+WEXAL_TARGET_SSE2 char* FormatSpaced16Sse2(const std::uint8_t* words, size_t count, char* out) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m128i digits[2];
+    HexDigitsOfBytesSse2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 2 * i)), digits[0], digits[1]);
+    for (const __m128i half : digits) {
+      const std::uint32_t word[4] = {
+          static_cast<std::uint32_t>(_mm_cvtsi128_si32(half)),
+          static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(half, 1))),
+          static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(half, 2))),
+          static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(half, 3))),
+      };
+      for (const std::uint32_t digitsOfWord : word) {
+        *out = ' ';
+        std::memcpy(out + 1, &digitsOfWord, 4);
+        out += 5;
+      }
+    }
+  }
+  return FormatSpacedPortable(words + 2 * i, count - i, 2, out);
+}
+
+#endif
+
 }  // namespace
 
-char* FormatSpacedWords(const std::uint64_t* words, size_t count, unsigned wordBytes, bool spaceFirst, char* out) {
-  switch (wordBytes) {
-    case 1: return FormatSpaced<1>(words, count, spaceFirst, out);
-    case 2: return FormatSpaced<2>(words, count, spaceFirst, out);
-    case 4: return FormatSpaced<4>(words, count, spaceFirst, out);
-    default: return FormatSpaced<8>(words, count, spaceFirst, out);
+char* FormatSpacedWords(const std::uint8_t* words, size_t count, unsigned wordBytes, bool spaceFirst, char* out) {
+  if (!spaceFirst && count > 0) {
+    out = FormatWord(words, wordBytes, out);
+    words += wordBytes;
+    --count;
   }
+  if (wordBytes == 2) {
+    return WEXAL_PICK_SSE2(FormatSpaced16Sse2(words, count, out), FormatSpacedPortable(words, count, 2, out));
+  }
+  return FormatSpacedPortable(words, count, wordBytes, out);
 }

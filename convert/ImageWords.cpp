@@ -1,36 +1,33 @@
 #include "convert/ImageWords.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace {
 
-// The values of count words of kBytes bytes each, lowest address first at
-// bytes, in the byte order kBigEndian names: the one place that knows how
-// bytes make a word.
+// Copies count words of kBytes bytes each from memory order (lowest
+// address first) at from to their most significant byte first at to: as
+// they are for big-endian words, reversed for little-endian ones. The one
+// place that knows the byte orders.
 template <unsigned kBytes, bool kBigEndian>
-void WordValues(const std::uint8_t* bytes, size_t count, std::uint64_t* values) {
-  for (size_t i = 0; i < count; ++i, bytes += kBytes) {
-    std::uint64_t value = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(&value, bytes, kBytes);
-      if constexpr (kBigEndian) value = __builtin_bswap64(value) >> (64 - 8 * kBytes);
-    } else {
-      for (unsigned k = 0; k < kBytes; ++k) value |= std::uint64_t{bytes[k]} << (8 * (kBigEndian ? kBytes - 1 - k : k));
+void ArrangeWords(const std::uint8_t* from, size_t count, std::uint8_t* to) {
+  if constexpr (kBigEndian || kBytes == 1) {
+    std::memcpy(to, from, count * kBytes);
+  } else {
+    for (size_t i = 0; i < count; ++i, from += kBytes, to += kBytes) {
+      for (unsigned k = 0; k < kBytes; ++k) to[k] = from[kBytes - 1 - k];
     }
-    values[i] = value;
   }
 }
 
-using WordValuesFunction = void (*)(const std::uint8_t*, size_t, std::uint64_t*);
+using ArrangeFunction = void (*)(const std::uint8_t*, size_t, std::uint8_t*);
 
-WordValuesFunction WordValuesFor(const ImageLayout& layout) {
+ArrangeFunction ArrangeFor(const ImageLayout& layout) {
   switch (layout.wordBytes) {
-    case 1: return WordValues<1, false>;
-    case 2: return layout.bigEndian ? WordValues<2, true> : WordValues<2, false>;
-    case 4: return layout.bigEndian ? WordValues<4, true> : WordValues<4, false>;
-    default: return layout.bigEndian ? WordValues<8, true> : WordValues<8, false>;
+    case 1: return ArrangeWords<1, false>;
+    case 2: return layout.bigEndian ? ArrangeWords<2, true> : ArrangeWords<2, false>;
+    case 4: return layout.bigEndian ? ArrangeWords<4, true> : ArrangeWords<4, false>;
+    default: return layout.bigEndian ? ArrangeWords<8, true> : ArrangeWords<8, false>;
   }
 }
 
@@ -39,7 +36,7 @@ WordValuesFunction WordValuesFor(const ImageLayout& layout) {
 class WordStream {
  public:
   WordStream(const ImageLayout& layout, WordSink& sink, bool dense)
-      : wordBytes_(layout.wordBytes), offset_(layout.offset), fill_(layout.fill), values_(WordValuesFor(layout)),
+      : wordBytes_(layout.wordBytes), offset_(layout.offset), fill_(layout.fill), arrange_(ArrangeFor(layout)),
         sink_(sink), dense_(dense) {}
 
   // Takes the bytes of one run, from byte address start on.
@@ -59,14 +56,14 @@ class WordStream {
   unsigned wordBytes_;
   std::uint64_t offset_;
   std::uint8_t fill_;
-  WordValuesFunction values_;
+  ArrangeFunction arrange_;
   WordSink& sink_;
   bool dense_;
   std::uint64_t next_ = 0;  // dense: the first word not yet handed over, as data or gap
   // The piece being filled: count_ words from word first_ on.
   std::uint64_t first_ = 0;
   size_t count_ = 0;
-  std::uint64_t words_[kPieceWords];
+  std::uint8_t words_[kPieceWords * 8];  // count_ words of wordBytes_ bytes
   // A word that only part of a run covers, until the next run may add to it.
   bool hasPending_ = false;
   std::uint64_t pendingWord_ = 0;
@@ -104,7 +101,7 @@ void WordStream::TakeWholeWords(std::uint64_t word, const std::uint8_t* bytes, s
   while (words > 0) {
     StartPieceAt(word);
     const size_t take = std::min(words, kPieceWords - count_);
-    values_(bytes, take, words_ + count_);
+    arrange_(bytes, take, words_ + count_ * wordBytes_);
     count_ += take;
     word += take;
     bytes += take * wordBytes_;
@@ -133,7 +130,7 @@ void WordStream::FlushPending() {
   if (!hasPending_) return;
   hasPending_ = false;
   StartPieceAt(pendingWord_);
-  values_(pendingBytes_, 1, words_ + count_++);
+  arrange_(pendingBytes_, 1, words_ + count_++ * wordBytes_);
 }
 
 void WordStream::FlushPiece() {

@@ -13,10 +13,11 @@
 class WordSink {
  public:
   virtual ~WordSink() = default;
-  // count words that hold data, from word first on (values of the layout's
-  // width). A piece may continue the one before it.
-  virtual void Words(std::uint64_t first, const std::uint64_t* words, size_t count) = 0;
-  // count words without data (each the fill word), from word first on.
+  // count words that hold data, from word first on: count x the layout's
+  // wordBytes bytes, each word's most significant byte first (the order its
+  // digits are written in). A piece may continue the one before it.
+  virtual void Words(std::uint64_t first, const std::uint8_t* words, size_t count) = 0;
+  // count words without data (every byte the fill byte), from word first on.
   virtual void Gap(std::uint64_t first, std::uint64_t count) = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "convert/LatticeWriter.h"
 
+#include <cstring>
+
 #include <string>
 
 #include "convert/ImageText.h"
@@ -11,10 +13,12 @@ namespace {
 class LatticeWriter final : public WordSink {
  public:
   LatticeWriter(CStdioFile& desFile, const ImageLayout& layout)
-      : desFile_(desFile), wordBytes_(layout.wordBytes), fillWord_(layout.FillWord()) {}
+      : desFile_(desFile), wordBytes_(layout.wordBytes) {
+    std::memset(fillWord_, layout.fill, sizeof fillWord_);
+  }
 
-  void Words(std::uint64_t, const std::uint64_t* words, size_t count) override {
-    for (size_t i = 0; i < count; ++i) WriteWord(words[i]);
+  void Words(std::uint64_t, const std::uint8_t* words, size_t count) override {
+    for (size_t i = 0; i < count; ++i) WriteWord(words + i * wordBytes_);
   }
   void Gap(std::uint64_t, std::uint64_t count) override {
     for (std::uint64_t i = 0; i < count; ++i) WriteWord(fillWord_);
@@ -23,14 +27,14 @@ class LatticeWriter final : public WordSink {
  private:
   static constexpr size_t kMaxText = kMaxWordDigits + 2;
 
-  void WriteWord(std::uint64_t value) {
+  void WriteWord(const std::uint8_t* word) {
     OutputLine<kMaxText> line(desFile_);
-    line.Write(AppendLineEnd(FormatWord(value, wordBytes_, line.Begin())));
+    line.Write(AppendLineEnd(FormatWord(word, wordBytes_, line.Begin())));
   }
 
   CStdioFile& desFile_;
   unsigned wordBytes_;
-  std::uint64_t fillWord_;
+  std::uint8_t fillWord_[8];
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "convert/MifWriter.h"
 
+#include <cstring>
 #include <string>
 
 #include "convert/ImageText.h"
@@ -11,11 +12,12 @@ namespace {
 class MifWriter final : public WordSink {
  public:
   MifWriter(CStdioFile& desFile, const ImageLayout& layout, int addressDigits)
-      : desFile_(desFile), wordBytes_(layout.wordBytes), fillWord_(layout.FillWord()),
-        addressDigits_(addressDigits) {}
+      : desFile_(desFile), wordBytes_(layout.wordBytes), addressDigits_(addressDigits) {
+    std::memset(fillWord_, layout.fill, sizeof fillWord_);
+  }
 
-  void Words(std::uint64_t first, const std::uint64_t* words, size_t count) override {
-    for (size_t i = 0; i < count; ++i) Take(first + i, 1, words[i]);
+  void Words(std::uint64_t first, const std::uint8_t* words, size_t count) override {
+    for (size_t i = 0; i < count; ++i) Take(first + i, 1, words + i * wordBytes_);
   }
   void Gap(std::uint64_t first, std::uint64_t count) override { Take(first, count, fillWord_); }
 
@@ -26,16 +28,17 @@ class MifWriter final : public WordSink {
   // "[", two addresses and "..", "] : ", a word, ";", CR LF.
   static constexpr size_t kMaxText = 1 + 2 * kMaxHex64 + 2 + 4 + kMaxWordDigits + 1 + 2;
 
-  // count words of value from word first on, right after the ones before.
-  void Take(std::uint64_t first, std::uint64_t count, std::uint64_t value) {
-    if (rangeWords_ > 0 && value == rangeValue_) {
+  // count words of the value word from word first on, right after the
+  // ones before.
+  void Take(std::uint64_t first, std::uint64_t count, const std::uint8_t* word) {
+    if (rangeWords_ > 0 && std::memcmp(word, rangeValue_, wordBytes_) == 0) {
       rangeWords_ += count;
       return;
     }
     WriteRange();
     rangeFirst_ = first;
     rangeWords_ = count;
-    rangeValue_ = value;
+    std::memcpy(rangeValue_, word, wordBytes_);
   }
 
   void WriteRange() {
@@ -59,12 +62,12 @@ class MifWriter final : public WordSink {
 
   CStdioFile& desFile_;
   unsigned wordBytes_;
-  std::uint64_t fillWord_;
   int addressDigits_;
+  std::uint8_t fillWord_[8];
   // The words of one value not yet written.
   std::uint64_t rangeFirst_ = 0;
   std::uint64_t rangeWords_ = 0;
-  std::uint64_t rangeValue_ = 0;
+  std::uint8_t rangeValue_[8] = {};
 };
 
 }  // namespace

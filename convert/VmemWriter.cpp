@@ -16,9 +16,9 @@ class VmemWriter final : public WordSink {
       : desFile_(desFile), wordBytes_(layout.wordBytes), wordsPerLine_(kLineBytes / layout.wordBytes),
         addressDigits_(addressDigits) {}
 
-  void Words(std::uint64_t first, const std::uint64_t* words, size_t count) override {
+  void Words(std::uint64_t first, const std::uint8_t* words, size_t count) override {
     for (size_t i = 0; i < count;) {
-      const size_t written = WriteLinePart(first + i, words + i, count - i);
+      const size_t written = WriteLinePart(first + i, words + i * wordBytes_, count - i);
       i += written;
     }
   }
@@ -32,12 +32,12 @@ class VmemWriter final : public WordSink {
  private:
   // A line end, "@", the address (at most 16 digits), then a space and a
   // word for each word of a line.
-  static constexpr size_t kMaxText = 2 + 1 + kMaxHex64 + kLineBytes * (1 + 2) + kSpacedWordsSlack;
+  static constexpr size_t kMaxText = 2 + 1 + kMaxHex64 + kLineBytes * (1 + 2);
 
   // Writes words from word first on, as many as the line takes (a new line
   // when the line is full or first does not follow the last word written);
   // returns how many.
-  size_t WriteLinePart(std::uint64_t first, const std::uint64_t* words, size_t count) {
+  size_t WriteLinePart(std::uint64_t first, const std::uint8_t* words, size_t count) {
     OutputLine<kMaxText> text(desFile_);
     char* out = text.Begin();
     const bool runStarts = lineWords_ == 0 || first != next_;

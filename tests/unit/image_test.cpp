@@ -56,6 +56,12 @@ TEST(Image, EveryByteLandsWhereItsRecordPutsIt) {
       {"word 0 at the offset", WithOffset(Vmem(), 0x1001),
        HexRecord(0x1001, {1, 2, 3}) + HexRecord(0x1011, {4}) + kEndOfFile, "@0000 0201 0003\r\n@0008 0004\r\n"},
       {"no data: no words", Vmem(), kEndOfFile, ""},
+      {"sixteen bytes a line", Vmem(),
+       HexRecord(0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}) + kEndOfFile,
+       "@0000 0100 0302 0504 0706 0908 0B0A 0D0C 0F0E\r\n1110 1312\r\n"},
+      {"a run that goes on after a line starts in the middle", Vmem(32),
+       HexRecord(4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}) + kEndOfFile,
+       "@0001 04030201 08070605 0C0B0A09 100F0E0D\r\n14131211\r\n"},
   };
   for (const PlacementCase& c : cases) {
     const Imaged imaged = ConvertToImageBytes(c.options, c.input);
