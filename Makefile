@@ -41,7 +41,7 @@ test: test-native test-sanitize test-win32 fuzz-short
 run: native win32
 	@bash scripts/run-wexal.sh
 
-bench: native
+bench: native win32
 	@bash bench/run.sh
 
 fuzz: deps

@@ -8,10 +8,6 @@ constexpr std::int64_t kSegmentSize = 0x10000;
 
 }  // namespace
 
-Placement PlainPlacement(const Record& record) {
-  return {record.address, record.count > 0 ? record.ByteCount() : 0, 0, false};
-}
-
 bool AddressTracker::TakeAddressRecord(const Record& record) {
   switch (record.type) {
     case RecordType::extendedSegmentAddress:
@@ -38,7 +34,7 @@ Placement AddressTracker::Place(const Record& record) const {
   placement.firstAddress = base_ + record.address;
   placement.extended = true;
   const std::int64_t end = std::int64_t{record.address} + record.count;
-  if (segmented_ && record.whole && record.address >= 0 && end > kSegmentSize) {
+  if (segmented_ && record.address >= 0 && end > kSegmentSize && record.IsWhole()) {
     placement.firstBytes = static_cast<size_t>(kSegmentSize - record.address);
     placement.secondAddress = base_;
   }

@@ -28,7 +28,9 @@ struct Placement {
 inline std::uint32_t WordAddressOf(std::int64_t byteAddress) { return static_cast<std::uint32_t>(byteAddress / 2); }
 
 // A record placed at its own address field, as the plain methods place it.
-Placement PlainPlacement(const Record& record);
+inline Placement PlainPlacement(const Record& record) {
+  return {record.address, record.count > 0 ? record.ByteCount() : 0, 0, false};
+}
 
 class AddressTracker {
  public:

@@ -56,9 +56,14 @@ inline char* FormatHexWord(std::uint16_t value, char* out) {
   return FormatHexByte(static_cast<std::uint8_t>(value & 0xFF), out);
 }
 
+// FormatHexAtLeast4 for a value above 0xFFFF.
+char* FormatHexOver4(std::uint32_t value, char* out);
+
 // Writes value in upper-case hex, at least four digits and at most eight;
 // returns the end.
-char* FormatHexAtLeast4(std::uint32_t value, char* out);
+inline char* FormatHexAtLeast4(std::uint32_t value, char* out) {
+  return value <= 0xFFFF ? FormatHexWord(static_cast<std::uint16_t>(value), out) : FormatHexOver4(value, out);
+}
 
 // The longest text FormatHexAtLeast4 writes.
 inline constexpr size_t kMaxHex32 = 8;

@@ -21,7 +21,7 @@ enum class ProblemKind : std::uint8_t {
   addressNotZero,     // strict: value is the record type (02 to 05), whose address must be 0000
   missingEndOfFile,   // strict: the input ended without an end-of-file record
   oddAddress,         // extended: address is the odd byte address of the record's first byte
-  oddByteCount,       // extended, warning: value is the count, text the last byte, padded to a word
+  oddByteCount,       // extended, warning: text is the count field and the last byte, padded to a word
 };
 
 struct Problem {
@@ -30,7 +30,7 @@ struct Problem {
   std::uint64_t column = 0;  // 1-based, the first ':' is column 1; 0 for formatCheck
   std::uint8_t value = 0;    // see ProblemKind
   std::uint64_t address = 0;  // see ProblemKind
-  char text[2] = {};          // see ProblemKind
+  char text[4] = {};          // see ProblemKind
 };
 
 // True for the problems that do not stop the file.

@@ -33,8 +33,8 @@ int FixedCountOf(RecordType type) {
 // Hex digits only, and as long as the count says.
 std::optional<Problem> CheckForm(const Record& record) {
   const std::string_view digits = record.text;
-  if (const size_t bad = FirstNonHexDigit(digits.data(), digits.size()); bad < digits.size()) {
-    return At(record, ProblemKind::notHexDigit, bad);
+  if (!AllHexDigits(digits.data(), digits.size())) {
+    return At(record, ProblemKind::notHexDigit, FirstNonHexDigit(digits.data(), digits.size()));
   }
   if (digits.size() < kShortestRecordDigits) return At(record, ProblemKind::tooShort, digits.size());
   const size_t expected = kShortestRecordDigits + 2 * size_t{HexByte(digits.data())};
@@ -62,9 +62,7 @@ std::optional<Problem> CheckStrictly(const Record& record) {
     problem.column = 2;  // the second colon
     return problem;
   }
-  if (!record.wellFormed) {
-    if (std::optional<Problem> problem = CheckForm(record)) return problem;
-  }
+  if (std::optional<Problem> problem = CheckForm(record)) return problem;
   const size_t checksumAt = record.text.size() - 2;
   const auto checksum = HexByte(record.text.data() + checksumAt);
   const std::uint8_t sum = record.BodySum();
