@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/win32/SelectionGuard.h"
 #include "framework/win32/WinApp.h"
 
 namespace {
@@ -49,8 +50,10 @@ INT_PTR CFileDialog::DoModal() {
     const CWinApp* app = AfxGetApp();
     m_ofn.hwndOwner = app != nullptr && app->m_pMainWnd != nullptr ? app->m_pMainWnd->GetSafeHwnd() : nullptr;
   }
+  SelectionGuard guard(m_ofn);
   const BOOL confirmed = m_bOpenFileDialog ? ::GetOpenFileNameW(&m_ofn) : ::GetSaveFileNameW(&m_ofn);
-  return confirmed ? IDOK : IDCANCEL;
+  m_selectionDidNotFit = guard.Finish(confirmed);
+  return confirmed && !m_selectionDidNotFit ? IDOK : IDCANCEL;
 }
 
 size_t CFileDialog::LengthAt(const wchar_t* text) const {
