@@ -1,20 +1,15 @@
-# The one version of Wexal is project(VERSION) in CMakeLists.txt. It reaches
-# the programs through generated/WexalVersion.h (C++ and the resource
-# compiler: wexal-convert --version, the version block, the manifest), and the
-# man page and the package through PROJECT_VERSION.
+# The one version of Wexal is project(VERSION) in CMakeLists.txt: four numbers,
+# as a Windows version block has them. It reaches the programs through
+# generated/WexalVersion.h (wexal-convert --version, the version block), the
+# manifest, the man page and the package through PROJECT_VERSION
+# (tests/package/version_test.sh checks them all).
 #
 # wexal_version: an interface library that puts WexalVersion.h on the include
 # path.
-foreach(part MAJOR MINOR PATCH TWEAK)
-  set(WEXAL_VERSION_${part} "${PROJECT_VERSION_${part}}")
-  if(WEXAL_VERSION_${part} STREQUAL "")
-    set(WEXAL_VERSION_${part} 0)
-  endif()
-endforeach()
-set(WEXAL_VERSION_FIELDS
-  "${WEXAL_VERSION_MAJOR},${WEXAL_VERSION_MINOR},${WEXAL_VERSION_PATCH},${WEXAL_VERSION_TWEAK}")
-set(WEXAL_VERSION_DOTTED
-  "${WEXAL_VERSION_MAJOR}.${WEXAL_VERSION_MINOR}.${WEXAL_VERSION_PATCH}.${WEXAL_VERSION_TWEAK}")
+if(NOT PROJECT_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
+  message(FATAL_ERROR "The project version ${PROJECT_VERSION} is not four numbers")
+endif()
+string(REPLACE "." "," WEXAL_VERSION_FIELDS "${PROJECT_VERSION}")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/WexalVersion.h.in ${PROJECT_BINARY_DIR}/generated/WexalVersion.h @ONLY)
 add_library(wexal_version INTERFACE)
