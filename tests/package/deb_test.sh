@@ -5,6 +5,7 @@
 # standard input; the man page rendering with no warning; the bash completion
 # completing options, methods and .hex files.
 set -euo pipefail
+export LC_ALL=C
 
 [ $# -eq 1 ] || { echo "usage: deb_test.sh PACKAGE" >&2; exit 2; }
 deb=$1
@@ -41,6 +42,8 @@ check "the program is stripped" "$(file -b "$scratch/root/usr/bin/wexal-convert"
 # --- the program ----------------------------------------------------------
 
 program=$scratch/root/usr/bin/wexal-convert
+# The options that --help lists, one line each: "-m --method", "-", "--extended"...
+help_options() { "$program" --help | grep -oE '^  (-[a-z], )?(--[a-z-]+|-)' | sed 's/^ *//; s/,//'; }
 printf ':0400100001020304E2\r\n:00000001FF\r\n' >"$scratch/prog.hex"
 "$program" --method 1 "$scratch/prog.hex"
 check "method 1 writes prog_converted.txt" "$(od -An -c "$scratch/prog_converted.txt" | tr -s ' ')" \
@@ -59,10 +62,10 @@ sections=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null | grep -E '^[A-
 check "man page sections" "$sections" "NAME,SYNOPSIS,DESCRIPTION,OPTIONS,EXIT STATUS,EXAMPLES,FILES,SEE ALSO,"
 # Every option of --help is described under OPTIONS, in the same order (by
 # its long name, where it has one).
-help_options=$("$program" --help | grep -oE '^  (-[a-z], )?(--[a-z-]+|-)' | sed 's/.* //' | tr '\n' ',')
+long_options=$(help_options | sed 's/.* //' | tr '\n' ',')
 man_options=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null | sed -n '/^OPTIONS$/,/^[A-Z]/p' |
   grep -oE '^       (-[a-z], )?(--[a-z-]+|-)( |$)' | sed 's/ *$//; s/.* //' | tr '\n' ',')
-check "OPTIONS in the order of --help: $help_options" "$man_options" "$help_options"
+check "OPTIONS in the order of --help: $long_options" "$man_options" "$long_options"
 
 # --- bash completion ----------------------------------------------------------
 
@@ -82,6 +85,7 @@ completions=$(cd "$scratch/work" && bash --norc --noprofile -c '
     _wexal_convert wexal-convert "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
     printf "%s => %s\n" "$1" "$(printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " ")"
   }
+  complete_line "wexal-convert -"
   complete_line "wexal-convert --m"
   complete_line "wexal-convert --fix"
   complete_line "wexal-convert --method "
@@ -90,7 +94,10 @@ completions=$(cd "$scratch/work" && bash --norc --noprofile -c '
   complete_line "wexal-convert -m 1 "
   complete_line "wexal-convert -m 1 -- "
 ' completion "$scratch/root/usr/share/bash-completion/completions/wexal-convert")
-check "bash completion" "$completions" "$(cat <<'TABLE'
+# "-" completes every option of --help (and -h, which it does not list).
+all_options=$( (echo -h; help_options | tr ' ' '\n') | sort | tr '\n' ' ')
+check "bash completion" "$completions" "$(cat <<TABLE
+wexal-convert - => $all_options
 wexal-convert --m => --method 
 wexal-convert --fix => --fix-checksums 
 wexal-convert --method  => 1 2 
