@@ -3,15 +3,17 @@
 # benchmark's files, on a few hand-made odd inputs and on SEEDS generated ones
 # (wexal-bench-hex mixed), the output file, the messages and the exit status of
 # NEW must equal those of OLD. For checking that a change meant to make the
-# converter faster changes nothing else.
+# converter faster changes nothing else. OPTIONS (--extended, --strict, ...)
+# are passed to both builds.
 #
-#   bash bench/compare-builds.sh OLD-wexal-convert NEW-wexal-convert [SEEDS]
+#   bash bench/compare-builds.sh OLD-wexal-convert NEW-wexal-convert [SEEDS [OPTION...]]
 set -euo pipefail
 
 [ $# -ge 2 ] || { echo "usage: $0 OLD NEW [SEEDS]" >&2; exit 2; }
 old=$(realpath "$1")
 new=$(realpath "$2")
 seeds=${3:-400}
+options=("${@:4}")
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${WEXAL_BUILD:-$root/build/native}
 cmake --build "$build" --target wexal-bench-hex bench-data >/dev/null
@@ -50,7 +52,7 @@ convert() {
   name=$(basename "$input")
   rm -f "$dir"/*
   cp "$input" "$dir/$name"
-  (cd "$dir" && { "$binary" --method "$method" "$name" 2>messages.txt; echo $? >status.txt; } || true)
+  (cd "$dir" && { "$binary" --method "$method" "${options[@]}" "$name" 2>messages.txt; echo $? >status.txt; } || true)
   rm "$dir/$name"
 }
 
@@ -58,6 +60,7 @@ compared=0
 differ=0
 for input in "$work"/inputs/*; do
   for method in 1 2; do
+    [ "$method" = 1 ] && [[ " ${options[*]} " == *" --fix-checksums "* ]] && continue
     convert "$old" "$work/old" "$method" "$input"
     convert "$new" "$work/new" "$method" "$input"
     if ! diff -r "$work/old" "$work/new" >/dev/null; then

@@ -1,9 +1,6 @@
 #include "cli/Batch.h"
 
-#include <string>
-
 #include "cli/Console.h"
-#include "convert/RecordLine.h"
 #include "framework/FileException.h"
 #include "framework/OsFile.h"
 #include "framework/StdioFile.h"
@@ -13,73 +10,30 @@ namespace {
 constexpr std::u16string_view kStandardInputName = u"standard input";
 constexpr std::u16string_view kStandardOutputName = u"standard output";
 
-CString Decimal(std::uint64_t n) {
-  const std::string digits = std::to_string(n);
-  return CString(digits.begin(), digits.end());
-}
+// Prints each problem as "FILE:LINE[:COLUMN]: what is wrong" on standard error.
+class StandardErrorProblemSink final : public ProblemSink {
+ public:
+  explicit StandardErrorProblemSink(std::u16string_view file) : file_(file) {}
+  void Report(const Problem& problem) override { WriteStandardError(ProblemLine(file_, problem) + u"\n"); }
 
-// "FILE:LINE: 请选择正确格式的文件"
-void ReportFormatFailure(std::u16string_view file, std::uint64_t line) {
-  CString text(file);
-  text += u":";
-  text += Decimal(line);
-  text += u": ";
-  text += kFormatMessage;
-  text += u"\n";
-  WriteStandardError(text);
-}
-
-// "FILE:LINE:COLUMN: what is wrong" for a strict error; the format failure
-// as above otherwise.
-void ReportRecordError(std::u16string_view file, const RecordError& error) {
-  if (error.problem == RecordProblem::formatCheck) {
-    ReportFormatFailure(file, error.line);
-    return;
-  }
-  CString text(file);
-  text += u":";
-  text += Decimal(error.line);
-  text += u":";
-  text += Decimal(error.column);
-  text += u": ";
-  text += DescribeRecordProblem(error);
-  text += u"\n";
-  WriteStandardError(text);
-}
-
-// Converts the open files with the plain method or, when any option is set,
-// with the options; reports a bad line as coming from file. True when no line
-// was bad.
-bool ConvertOpenFiles(const ConvertRequest& request, std::u16string_view file,
-                      CStdioFile& sourceFile, CStdioFile& desFile) {
-  if (!request.options.Any()) {
-    const ConvertResult result = ConvertText(request.method, sourceFile, desFile);
-    if (!result.FormatOk()) ReportFormatFailure(file, result.failedLine);
-    return result.FormatOk();
-  }
-  const RecordError error = ConvertTextWithOptions(request.method, request.options, sourceFile, desFile);
-  if (!error.Ok()) ReportRecordError(file, error);
-  return error.Ok();
-}
+ private:
+  std::u16string_view file_;
+};
 
 bool ConvertStandardStreams(const ConvertRequest& request) {
   CStdioFile sourceFile;
   CStdioFile desFile;
   sourceFile.Attach(OsFile::StandardInput(CString(kStandardInputName)), CStdioFile::Mode::read);
   desFile.Attach(OsFile::StandardOutput(CString(kStandardOutputName)), CStdioFile::Mode::write);
-  const bool ok = ConvertOpenFiles(request, kStandardInputName, sourceFile, desFile);
+  StandardErrorProblemSink sink(kStandardInputName);
+  const ConvertOutcome outcome = ConvertText(request.method, request.options, sourceFile, desFile, sink);
   desFile.Close();
-  return ok;
+  return outcome.Converted();
 }
 
 bool ConvertOneFile(const ConvertRequest& request, const CString& file) {
-  if (!request.options.Any()) {
-    const auto report = [&file](std::uint64_t line) { ReportFormatFailure(file, line); };
-    return ConvertFile(request.method, file, report).FormatOk();
-  }
-  const RecordError error = ConvertFileWithOptions(request.method, request.options, file);
-  if (!error.Ok()) ReportRecordError(file, error);
-  return error.Ok();
+  StandardErrorProblemSink sink(file);
+  return ConvertFile(request.method, request.options, file, sink).Converted();
 }
 
 int ConvertBatch(const ConvertRequest& request) {

@@ -32,8 +32,8 @@ const std::u16string_view kUsage =
 namespace {
 
 std::optional<Method> ParseMethod(std::u16string_view text) {
-  if (text == u"1") return Method::one;
-  if (text == u"2") return Method::two;
+  if (text == u"1") return Method::wordImage;
+  if (text == u"2") return Method::wordRecords;
   return std::nullopt;
 }
 
@@ -91,7 +91,7 @@ Request ParseArguments(const std::vector<CString>& arguments) {
   }
   if (!method) return Error(u"no method given");
   if (files.empty()) return Error(u"no file given");
-  if (options.fixChecksums && *method != Method::two) return Error(u"--fix-checksums needs --method 2");
+  if (options.fixChecksums && *method != Method::wordRecords) return Error(u"--fix-checksums needs --method 2");
   const bool usesStandardStream = std::find(files.begin(), files.end(), kStandardStream) != files.end();
   if (usesStandardStream && files.size() > 1) return Error(u"- must be the only file");
   return ConvertRequest{*method, std::move(files), options};

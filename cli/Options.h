@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "convert/Convert.h"
-#include "convert/ConvertOptions.h"
 #include "framework/String.h"
 
 inline constexpr std::u16string_view kVersion = u"1.0.0.1";

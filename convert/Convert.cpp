@@ -1,35 +1,32 @@
 #include "convert/Convert.h"
 
-#include "convert/Methods.h"
 #include "convert/OutputPath.h"
-#include "convert/RecordLine.h"
-#include "framework/Message.h"
+#include "convert/WordImageWriter.h"
+#include "convert/WordRecordWriter.h"
 
-ConvertResult ConvertText(Method method, CStdioFile& sourceFile, CStdioFile& desFile) {
-  return method == Method::one ? ConvertLinesMethod1(sourceFile, desFile)
-                               : ConvertLinesMethod2(sourceFile, desFile);
+ConvertOutcome ConvertText(Method method, const ConvertOptions& options, CStdioFile& sourceFile,
+                           CStdioFile& desFile, ProblemSink& sink) {
+  const PipelineFlags flags{.extended = options.extended, .strict = options.strict};
+  if (method == Method::wordImage) {
+    WordImageWriter writer(desFile);
+    return RunPipeline(sourceFile, writer, flags, sink);
+  }
+  WordRecordWriter writer(desFile, options.fixChecksums);
+  return RunPipeline(sourceFile, writer, flags, sink);
 }
 
 CString OutputPathFor(Method method, const CString& inputPath) {
-  return OutputPath(inputPath, method == Method::one ? kMethod1Suffix : kMethod2Suffix);
+  return OutputPath(inputPath, method == Method::wordImage ? kMethod1Suffix : kMethod2Suffix);
 }
 
-ConvertResult ConvertFile(Method method, const CString& path,
-                          const FormatErrorHandler& onFormatError,
-                          const BufferSizes& bufferSizes) {
-  return WithFilesOf(method, path, bufferSizes, [&](CStdioFile& sourceFile, CStdioFile& desFile) {
-    const ConvertResult result = ConvertText(method, sourceFile, desFile);
-    if (!result.FormatOk() && onFormatError) onFormatError(result.failedLine);  // files still open
-    return result;
-  });
+ConvertOutcome ConvertFile(Method method, const ConvertOptions& options, const CString& path, ProblemSink& sink,
+                           const BufferSizes& bufferSizes) {
+  CStdioFile sourceFile(bufferSizes.read);
+  CStdioFile desFile(bufferSizes.write);
+  sourceFile.Open(path, CStdioFile::Mode::read);
+  desFile.Open(OutputPathFor(method, path), CStdioFile::Mode::write);
+  const ConvertOutcome outcome = ConvertText(method, options, sourceFile, desFile, sink);
+  desFile.Close();
+  sourceFile.Close();
+  return outcome;
 }
-
-namespace {
-
-void ShowFormatMessage(std::uint64_t) { AfxMessageBox(CString(kFormatMessage)); }
-
-}  // namespace
-
-void ConvertMethod1(const CString& path) { ConvertFile(Method::one, path, ShowFormatMessage); }
-
-void ConvertMethod2(const CString& path) { ConvertFile(Method::two, path, ShowFormatMessage); }

@@ -1,68 +1,91 @@
 #include "convert/RecordCheck.h"
 
-#include "convert/HexBytes.h"
-#include "convert/RecordLine.h"
+#include "convert/HexRuns.h"
 
 namespace {
 
 // Count, address, type and checksum: the digits of a record without data.
-constexpr size_t kMinRecordDigits = kDataAt + 2;
+constexpr size_t kShortestRecordDigits = kDataAt + 2;
 
-constexpr std::uint8_t kHighestType = 0x05;
+Problem At(const Record& record, ProblemKind kind, size_t position, std::uint8_t value = 0) {
+  Problem problem;
+  problem.kind = kind;
+  problem.line = record.line;
+  problem.column = record.Column(position);
+  problem.value = value;
+  return problem;
+}
 
-RecordError At(const RecordText& record, RecordProblem problem, size_t position, std::uint8_t value = 0) {
-  return {problem, 0, record.Column(position), value};
+// The byte count of record type 01 to 05, fixed by the format.
+int FixedCountOf(RecordType type) {
+  switch (type) {
+    case RecordType::endOfFile: return 0;
+    case RecordType::extendedSegmentAddress:
+    case RecordType::extendedLinearAddress: return 2;
+    case RecordType::startSegmentAddress:
+    case RecordType::startLinearAddress: return 4;
+    case RecordType::data:
+    case RecordType::other: break;
+  }
+  return -1;
+}
+
+// Hex digits only, and as long as the count says.
+std::optional<Problem> CheckForm(const Record& record) {
+  const std::string_view digits = record.text;
+  if (const size_t bad = FirstNonHexDigit(digits.data(), digits.size()); bad < digits.size()) {
+    return At(record, ProblemKind::notHexDigit, bad);
+  }
+  if (digits.size() < kShortestRecordDigits) return At(record, ProblemKind::tooShort, digits.size());
+  const size_t expected = kShortestRecordDigits + 2 * size_t{HexByte(digits.data())};
+  if (record.RestInFile() || digits.size() != expected) return At(record, ProblemKind::countMismatch, kCountAt);
+  return std::nullopt;
 }
 
 }  // namespace
 
-int FixedCountOfType(std::uint8_t type) {
-  switch (type) {
-    case 0x01: return 0;
-    case 0x02: case 0x04: return 2;
-    case 0x03: case 0x05: return 4;
-    default: return -1;
-  }
+std::optional<Problem> CheckFormat(const Record& record) {
+  if (record.PassesFormatCheck()) return std::nullopt;
+  Problem problem;
+  problem.line = record.line;
+  return problem;
 }
 
-RecordError CheckRecord(const RecordText& record) {
-  if (record.colons > 1) return {RecordProblem::notHexDigit, 0, 2, 0};  // the second colon
-  const std::string_view digits = record.From(0);
-  if (const size_t bad = FirstNonHexDigit(digits); bad < digits.size()) {
-    return At(record, RecordProblem::notHexDigit, bad);
+std::optional<Problem> CheckStrictly(const Record& record) {
+  if (!record.PassesFormatCheck()) {
+    Problem problem = At(record, record.emptyLine ? ProblemKind::emptyLine : ProblemKind::noColon, 0);
+    problem.column = 1;
+    return problem;
   }
-  if (digits.size() < kMinRecordDigits) return At(record, RecordProblem::tooShort, digits.size());
-  const std::uint8_t count = HexByte(record.text + kCountAt);
-  if (record.longer || digits.size() != kMinRecordDigits + size_t{count} * 2) {
-    return At(record, RecordProblem::countMismatch, kCountAt);
+  if (record.colons > 1) {
+    Problem problem = At(record, ProblemKind::notHexDigit, 0);
+    problem.column = 2;  // the second colon
+    return problem;
   }
-  const size_t checksumAt = digits.size() - 2;
-  if (ByteSum(digits) != 0) {
-    const std::uint8_t expected = ChecksumFor(ByteSum(digits.substr(0, checksumAt)));
-    return At(record, RecordProblem::checksumMismatch, checksumAt, expected);
+  if (!record.wellFormed) {
+    if (std::optional<Problem> problem = CheckForm(record)) return problem;
   }
-  const std::uint8_t type = HexByte(record.text + kTypeAt);
-  if (type > kHighestType) return At(record, RecordProblem::unknownType, kTypeAt, type);
-  if (const int fixed = FixedCountOfType(type); fixed >= 0 && fixed != count) {
-    return At(record, RecordProblem::countWrongForType, kCountAt, type);
+  const size_t checksumAt = record.text.size() - 2;
+  const auto checksum = HexByte(record.text.data() + checksumAt);
+  const std::uint8_t sum = record.BodySum();
+  if (static_cast<std::uint8_t>(sum + checksum) != 0) {
+    return At(record, ProblemKind::checksumMismatch, checksumAt, static_cast<std::uint8_t>(0x100 - sum));
   }
-  return {};
+  const std::uint8_t type = HexByte(record.text.data() + kTypeAt);
+  if (record.type == RecordType::other) return At(record, ProblemKind::unknownType, kTypeAt, type);
+  if (const int fixed = FixedCountOf(record.type); fixed >= 0 && fixed != record.count) {
+    return At(record, ProblemKind::countWrongForType, kCountAt, type);
+  }
+  if (record.type != RecordType::data && record.type != RecordType::endOfFile && record.address != 0) {
+    return At(record, ProblemKind::addressNotZero, kAddressAt, type);
+  }
+  return std::nullopt;
 }
 
-RecordError TakeRecord(CStdioFile& sourceFile, bool strict, RecordText& record) {
-  const std::uint64_t line = sourceFile.LineNumber();
-  if (!PassesFormatCheck(sourceFile.LineText())) {
-    if (!strict) return {RecordProblem::formatCheck, line, 0, 0};
-    const bool empty = sourceFile.LineText().empty();
-    return {empty ? RecordProblem::emptyLine : RecordProblem::noColon, line, 1, 0};
-  }
-  ReadRecordText(sourceFile, record);
-  if (!strict) return {};
-  RecordError error = CheckRecord(record);
-  error.line = line;
-  return error;
-}
-
-RecordError MissingEndOfFile(std::uint64_t lastLine) {
-  return {RecordProblem::missingEndOfFile, lastLine + 1, 1, 0};
+Problem MissingEndOfFile(std::uint64_t lastLine) {
+  Problem problem;
+  problem.kind = ProblemKind::missingEndOfFile;
+  problem.line = lastLine + 1;
+  problem.column = 1;
+  return problem;
 }

@@ -1,23 +1,23 @@
 #pragma once
-// Taking the current line as a record, with or without strict verification.
+// The checks on each line: the plain format check, and the strict
+// verification of a record.
 
-#include "convert/RecordProblem.h"
-#include "convert/RecordText.h"
-#include "framework/StdioFile.h"
+#include <optional>
 
-// Verifies a record held in record, in this order: one colon only, hex digits
-// only, at least count, address, type and checksum, a byte count that matches
-// the length, the checksum, a known type (00 to 05), and the byte count that
-// types 01 to 05 must have. Returns the first problem with its column (line
-// left 0), or none.
-RecordError CheckRecord(const RecordText& record);
+#include "convert/Problem.h"
+#include "convert/Record.h"
 
-// Takes the line that sourceFile has just started: checks that it starts
-// with ':' (with strict: empty line, noColon; without: formatCheck), reads it
-// into record, and with strict verifies it (CheckRecord). Returns the problem
-// with its line, or none. Throws CFileException.
-RecordError TakeRecord(CStdioFile& sourceFile, bool strict, RecordText& record);
+// The plain check: the line starts with ':'. formatCheck when it does not.
+std::optional<Problem> CheckFormat(const Record& record);
 
-// The strict error for an input that ended after lastLine lines without an
+// The strict verification, in this order: the line starts with one ':'
+// (emptyLine, noColon, notHexDigit at column 2), hex digits only, at least
+// count, address, type and checksum, a byte count that matches the length,
+// the checksum, a known type (00 to 05), the byte count and the address 0000
+// that types 01 to 05 must have (01 may carry any address). The first
+// problem found, or none.
+std::optional<Problem> CheckStrictly(const Record& record);
+
+// The strict problem of an input that ended after lastLine lines without an
 // end-of-file record: reported on the line after the last, column 1.
-RecordError MissingEndOfFile(std::uint64_t lastLine);
+Problem MissingEndOfFile(std::uint64_t lastLine);

@@ -1,17 +1,18 @@
 #pragma once
-// Whole data words (4 characters) written with their bytes swapped:
-// characters 3, 4, 1, 2. One, two or four words at a time.
+// A data word written with its two bytes swapped: a word is four characters,
+// two hex digits a byte, and comes out as characters 3, 4, 1, 2 (0102 becomes
+// 0201). The one place that knows the swap.
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "framework/Cpu.h"
 
-// Writes the 4 characters at word swapped: characters 3, 4, 1, 2. As one
-// 32-bit value that is a rotation by 16 bits, whatever the byte order.
+// Writes the 4 characters at word swapped. As one 32-bit value that is a
+// rotation by 16 bits, whatever the byte order.
 inline void SwapWholeWord(const char* word, char* out) {
   std::uint32_t bits;
   std::memcpy(&bits, word, sizeof bits);
@@ -19,24 +20,42 @@ inline void SwapWholeWord(const char* word, char* out) {
   std::memcpy(out, &bits, sizeof bits);
 }
 
-// SwapWholeWord for the 8 characters at words, two words at once.
-inline void SwapTwoWholeWords(const char* words, char* out) {
+// SwapWholeWord for the 16 characters at words, four words at once.
+inline void SwapFourWholeWordsPortable(const char* words, char* out) {
   constexpr std::uint64_t kLowHalves = 0x0000FFFF0000FFFFu;
-  std::uint64_t bits;
-  std::memcpy(&bits, words, sizeof bits);
-  bits = ((bits >> 16) & kLowHalves) | ((bits & kLowHalves) << 16);
-  std::memcpy(out, &bits, sizeof bits);
+  for (int half = 0; half < 2; ++half, words += 8, out += 8) {
+    std::uint64_t bits;
+    std::memcpy(&bits, words, sizeof bits);
+    bits = ((bits >> 16) & kLowHalves) | ((bits & kLowHalves) << 16);
+    std::memcpy(out, &bits, sizeof bits);
+  }
 }
 
-// SwapWholeWord for the 16 characters at words, four words at once.
-inline void SwapFourWholeWords(const char* words, char* out) {
-#if defined(__SSE2__)
+#if defined(WEXAL_HAS_SSE2_KERNELS)
+
+WEXAL_TARGET_SSE2 inline void SwapFourWholeWordsSse2(const char* words, char* out) {
   constexpr int kPairsSwapped = 0xB1;  // 16-bit lanes 1, 0, 3, 2
   const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
   const __m128i swapped = _mm_shufflehi_epi16(_mm_shufflelo_epi16(bits, kPairsSwapped), kPairsSwapped);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), swapped);
-#else
-  SwapTwoWholeWords(words, out);
-  SwapTwoWholeWords(words + 8, out + 8);
+}
+
 #endif
+
+inline void SwapFourWholeWords(const char* words, char* out) {
+  WEXAL_PICK_SSE2(SwapFourWholeWordsSse2(words, out), SwapFourWholeWordsPortable(words, out));
+}
+
+// Writes word (0 to 4 characters, fewer than 4 only where a line runs out)
+// swapped: its last two characters, then its first two (abcd -> cdab,
+// abc -> bcab, ab -> abab, a -> aa). Returns the end of what it wrote.
+inline char* SwapWord(std::string_view word, char* out) {
+  if (word.size() == 4) {
+    SwapWholeWord(word.data(), out);
+    return out + 4;
+  }
+  const size_t half = word.size() < 2 ? word.size() : 2;
+  std::memcpy(out, word.data() + word.size() - half, half);
+  std::memcpy(out + half, word.data(), half);
+  return out + 2 * half;
 }

@@ -71,33 +71,29 @@ class CStdioFile {
     return ReadLineSlowly();
   }
 
-  // The common case of reading, in one step: when the next line, its text
-  // and its line end (LF or CR LF), is all in the buffer and holds no CR,
-  // 0x00 or 0x1A, consumes it, sets text to its text and returns true.
-  // Otherwise returns false having changed nothing; ReadLine then reads it.
-  bool ReadWholeLine(std::string_view& text) {
-    if (inputEnded_) return false;
+  // For a caller that finds the next line's end itself (a record reader that
+  // knows how long a well-formed record is): the bytes in the buffer from the
+  // start of the next line on, possibly none. Empty also when the current line
+  // is not yet read to its line end, or the input has ended.
+  std::string_view BytesAhead() const {
+    if (inputEnded_) return {};
     size_t start = pos_;
-    if (inLine_) {  // only once the current line's text is all consumed and its end is known
-      if (pos_ != textEnd_ || stop_ != Stop::lineEnd) return false;
+    if (inLine_) {
+      if (pos_ != textEnd_ || stop_ != Stop::lineEnd) return {};
       start = textEnd_ + stopLength_;
     }
-    const char* const line = buffer_.get() + start;
-    const char* const end = buffer_.get() + end_;
-    const char* const stop = FindSpecial(line, end);
-    size_t lineEndLength = 1;
-    if (stop == end) return false;
-    if (*stop == '\r') {
-      if (end - stop < 2 || stop[1] != '\n') return false;
-      lineEndLength = 2;
-    } else if (*stop != '\n') {
-      return false;
-    }
-    text = {line, static_cast<size_t>(stop - line)};
-    pos_ = textEnd_ = start + text.size() + lineEndLength;
+    return {buffer_.get() + start, end_ - start};
+  }
+
+  // Takes the next line, the first textSize bytes of BytesAhead(), and its
+  // line end of lineEndSize bytes (LF, or CR LF) right after them. The caller
+  // has seen that the text holds no LF, CR, 0x00 or 0x1A and does not start
+  // the line with 0x00 or 0x1A.
+  void TakeLine(size_t textSize, size_t lineEndSize) {
+    const size_t start = inLine_ ? textEnd_ + stopLength_ : pos_;
+    pos_ = textEnd_ = start + textSize + lineEndSize;
     inLine_ = false;
     ++lineNumber_;
-    return true;
   }
 
   // 1-based number of the current line.
@@ -113,14 +109,6 @@ class CStdioFile {
 
   // Consumes the first n characters of LineText().
   void Consume(size_t n) { pos_ += n; }
-
-  // When the rest of the current line's text is all in the buffer, sets text
-  // to it and returns true; consume it with Consume(text.size()).
-  bool WholeLineText(std::string_view& text) const {
-    if (stop_ == Stop::more) return false;
-    text = {buffer_.get() + pos_, textEnd_ - pos_};
-    return true;
-  }
 
   // Copies up to n characters of the line into out and consumes them; fewer
   // only when the line's text ends first. Returns how many.

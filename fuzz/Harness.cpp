@@ -11,7 +11,7 @@
 
 #include "framework/FileException.h"
 #include "fuzz/Model.h"
-#include "fuzz/PipelineRun.h"
+#include "fuzz/ConverterRun.h"
 #include "fuzz/WorkFolder.h"
 
 namespace {
@@ -99,7 +99,7 @@ std::string Difference(std::string_view expectedName, const ModelResult& expecte
 ModelResult Convert(Method method, const ConvertOptions& options, const std::string& inputPath,
                     const BufferSizes& sizes, std::string_view input) {
   try {
-    return RunPipeline(method, options, Utf16FromUtf8(inputPath), sizes);
+    return RunConverter(method, options, Utf16FromUtf8(inputPath), sizes);
   } catch (const CFileException& error) {
     Fail(DescribeRequest(method, options) + ": unexpected file error: " + error.what(), input);
   } catch (const std::runtime_error& error) {

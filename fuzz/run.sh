@@ -24,6 +24,12 @@ fi
 
 for variant in "${variants[@]}"; do
   portable=$([ "$variant" = fuzz-portable ] && echo ON || echo OFF)
+  # A folder configured from another source folder (fuzz/ on its own, as
+  # older trees did) is configured afresh; its corpus and artifacts stay.
+  cache=$root/build/$variant/CMakeCache.txt
+  if [ -f "$cache" ] && ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$cache"; then
+    rm -rf "$cache" "$root/build/$variant/CMakeFiles"
+  fi
   cmake -S "$root" -B "$root/build/$variant" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DWEXAL_FUZZ=ON \
     -DWEXAL_FUZZ_PORTABLE_SCAN="$portable" -DWEXAL_TESTS=OFF >/dev/null
   cmake --build "$root/build/$variant" -j "$jobs" --target "${targets[@]}" >/dev/null

@@ -3,13 +3,13 @@
 #include <memory>
 #include <string_view>
 
-#include "convert/Convert.h"
-#include "framework/Message.h"
 #include "framework/win32/FileDialog.h"
+#include "framework/win32/MessageBox.h"
 #include "framework/win32/PaintDC.h"
 #include "framework/win32/ResourceString.h"
 #include "framework/win32/WinApp.h"
 #include "ui/AboutDlg.h"
+#include "ui/Converters.h"
 
 namespace {
 

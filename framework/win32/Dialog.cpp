@@ -1,9 +1,9 @@
 #include "framework/win32/Dialog.h"
 
 #include "framework/FileException.h"
-#include "framework/Message.h"
 #include "framework/win32/DialogInit.h"
 #include "framework/win32/DialogPlacement.h"
+#include "framework/win32/MessageBox.h"
 #include "framework/win32/WinApp.h"
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
@@ -16,9 +16,8 @@ CDialog::CDialog(UINT templateId, CWnd* pParentWnd)
 
 HWND CDialog::OwnerWindow() const {
   if (m_pParentWnd != nullptr) return m_pParentWnd->GetSafeHwnd();
-  const CWinApp* app = AfxGetApp();
-  if (app == nullptr || app->m_pMainWnd == nullptr || app->m_pMainWnd == this) return nullptr;
-  return app->m_pMainWnd->GetSafeHwnd();
+  const HWND main = AfxGetMainWindowHandle();
+  return main != GetSafeHwnd() ? main : nullptr;
 }
 
 INT_PTR CDialog::DoModal() {

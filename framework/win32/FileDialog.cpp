@@ -43,12 +43,7 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, const char16_t* defExt, const cha
 }
 
 INT_PTR CFileDialog::DoModal() {
-  if (m_pParentWnd != nullptr) {
-    m_ofn.hwndOwner = m_pParentWnd->GetSafeHwnd();
-  } else {
-    const CWinApp* app = AfxGetApp();
-    m_ofn.hwndOwner = app != nullptr && app->m_pMainWnd != nullptr ? app->m_pMainWnd->GetSafeHwnd() : nullptr;
-  }
+  m_ofn.hwndOwner = m_pParentWnd != nullptr ? m_pParentWnd->GetSafeHwnd() : AfxGetMainWindowHandle();
   const BOOL confirmed = m_bOpenFileDialog ? ::GetOpenFileNameW(&m_ofn) : ::GetSaveFileNameW(&m_ofn);
   return confirmed ? IDOK : IDCANCEL;
 }

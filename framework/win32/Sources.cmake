@@ -1,5 +1,5 @@
 # The Win32 part of the class library: application, dialogs, controls, the
-# file dialog, painting and the message-box sink. Included by
+# file dialog, painting and message boxes. Included by
 # framework/CMakeLists.txt for Windows builds.
 add_library(wexal_framework_win32 STATIC
   win32/CmdTarget.cpp
@@ -12,7 +12,7 @@ add_library(wexal_framework_win32 STATIC
   win32/FileDialog.cpp
   win32/PaintDC.cpp
   win32/ResourceString.cpp
-  win32/MessageBoxSink.cpp
+  win32/MessageBox.cpp
   win32/WinApp.cpp
 )
 target_link_libraries(wexal_framework_win32 PUBLIC wexal_framework comctl32 comdlg32 gdi32 user32 kernel32)

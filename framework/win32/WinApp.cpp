@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "framework/Message.h"
-#include "framework/win32/MessageBoxSink.h"
 
 namespace {
 
@@ -68,6 +66,13 @@ HINSTANCE AfxGetInstanceHandle() {
   return theOnlyApp != nullptr ? theOnlyApp->m_hInstance : ::GetModuleHandleW(nullptr);
 }
 
+HWND AfxGetMainWindowHandle() {
+  const HWND main = theOnlyApp != nullptr && theOnlyApp->m_pMainWnd != nullptr
+                        ? theOnlyApp->m_pMainWnd->GetSafeHwnd()
+                        : nullptr;
+  return main != nullptr && ::IsWindow(main) ? main : nullptr;
+}
+
 const CString& AfxGetAppName() {
   static const CString none;
   return theOnlyApp != nullptr ? theOnlyApp->m_appName : none;
@@ -79,9 +84,5 @@ int AfxWinMain(HINSTANCE instance) {
   CWinApp* app = AfxGetApp();
   if (app == nullptr) return 1;
   app->SetInstance(instance);
-  MessageBoxSink messageBoxes;
-  MessageSink* previous = SetMessageSink(&messageBoxes);
-  const int exitCode = app->InitInstance() ? app->Run() : app->ExitInstance();
-  SetMessageSink(previous);
-  return exitCode;
+  return app->InitInstance() ? app->Run() : app->ExitInstance();
 }

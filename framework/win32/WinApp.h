@@ -2,7 +2,7 @@
 // The application object. The program defines exactly one object of a class
 // derived from CWinApp; it exists before the entry point runs. The entry point
 // (wWinMain, AppMain.cpp) finds it, names it after the executable, installs
-// the message-box sink and calls InitInstance: FALSE ends the program at once
+// calls InitInstance: FALSE ends the program at once
 // (with ExitInstance's code), TRUE runs a message loop until WM_QUIT.
 
 #include "framework/win32/Wnd.h"
@@ -48,6 +48,9 @@ class CWinApp : public CCmdTarget {
 // The application object, or nullptr if the program defines none.
 CWinApp* AfxGetApp();
 HINSTANCE AfxGetInstanceHandle();
+// The main window's handle while it is a window, or nullptr: the owner of the
+// program's message boxes and file dialogs, and of its dialogs but the main one.
+HWND AfxGetMainWindowHandle();
 const CString& AfxGetAppName();
 
 // Hosting of ActiveX controls. No dialog of this class library holds one, so

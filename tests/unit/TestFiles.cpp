@@ -34,3 +34,16 @@ std::string ReadBytes(const CString& path) {
 }
 
 bool Exists(const CString& path) { return std::filesystem::exists(Utf8FromUtf16(path)); }
+
+Converted ConvertBytes(Method method, const ConvertOptions& options, const std::string& input,
+                       const BufferSizes& sizes) {
+  TempDir dir;
+  const CString path = dir.File("prog.hex");
+  WriteBytes(path, input);
+  ProblemRecorder recorder;
+  Converted result;
+  result.converted = ConvertFile(method, options, path, recorder, sizes).Converted();
+  result.output = ReadBytes(OutputPathFor(method, path));
+  for (const std::string& line : recorder.lines) result.problems.push_back(line.substr(line.find(':') + 1));
+  return result;
+}

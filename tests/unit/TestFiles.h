@@ -1,12 +1,13 @@
 #pragma once
 // Real files for tests: a fresh folder per test, removed afterwards, and a
-// recorder of the messages the converter shows.
+// recorder of the problems the conversion reports.
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "framework/Message.h"
+#include "convert/Convert.h"
+#include "convert/Problem.h"
 #include "framework/String.h"
 
 class TempDir {
@@ -28,18 +29,27 @@ void WriteBytes(const CString& path, const std::string& bytes);
 std::string ReadBytes(const CString& path);
 bool Exists(const CString& path);
 
-// Records every message shown while it is installed.
-class MessageRecorder final : public MessageSink {
+// Records every problem reported to it, each as the command line prints it
+// for a file named "prog.hex" (ProblemLine).
+class ProblemRecorder final : public ProblemSink {
  public:
-  MessageRecorder() : previous_(SetMessageSink(this)) {}
-  ~MessageRecorder() override { SetMessageSink(previous_); }
-  void Show(const CString& text, MessageIcon icon) override {
-    texts.push_back(Utf8FromUtf16(text));
-    icons.push_back(icon);
+  void Report(const Problem& problem) override {
+    problems.push_back(problem);
+    lines.push_back(Utf8FromUtf16(ProblemLine(u"prog.hex", problem)));
   }
-  std::vector<std::string> texts;
-  std::vector<MessageIcon> icons;
-
- private:
-  MessageSink* previous_;
+  std::vector<Problem> problems;
+  std::vector<std::string> lines;
 };
+
+// A conversion of input bytes from a real file, prog.hex in a fresh folder.
+struct Converted {
+  std::string output;                 // the bytes of the output file
+  std::vector<std::string> problems;  // each as "LINE[:COLUMN]: text", in the order reported
+  bool converted = false;             // no problem stopped it
+
+  // The problem that stopped the conversion ("LINE[:COLUMN]: text"), or "".
+  std::string Error() const { return converted || problems.empty() ? "" : problems.back(); }
+};
+
+Converted ConvertBytes(Method method, const ConvertOptions& options, const std::string& input,
+                       const BufferSizes& sizes = {});

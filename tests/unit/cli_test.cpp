@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace {
 
 const std::string kGood = ":0200000001020C\r\n:00000001FF\r\n";
 const std::string kBadAtLine2 = ":0200000001020C\r\nnot a record\r\n";
+const std::string kEnd = ":00000001FF\r\n";
 
 TEST(CommandLine, ConvertsEachFileBesideItSilently) {
   TempDir dir;
@@ -86,6 +88,73 @@ TEST(CommandLine, HelpAndVersion) {
   const CliRun version = RunCli(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "wexal-convert 1.0.0.1\n");
+}
+
+TEST(CommandLine, FixChecksumsNeedsMethod2) {
+  TempDir dir;
+  WriteBytes(dir.File("a.hex"), ":0400100001020304E2\r\n");
+  const CliRun run = RunCli(dir, {"-m", "1", "--fix-checksums", "a.hex"});
+  EXPECT_EQ(run.status, 64);
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "wexal-convert: --fix-checksums needs --method 2");
+  EXPECT_FALSE(Exists(dir.File("a_converted.txt")));
+  EXPECT_EQ(RunCli(dir, {"--fix-checksums", "--method", "2", "a.hex"}).status, 0);
+  EXPECT_EQ(ReadBytes(dir.File("a_converted2.txt")), ":0400080002010403EA\r\n");
+}
+
+TEST(CommandLine, StrictNamesFileLineAndColumnAndTheBatchGoesOn) {
+  TempDir dir;
+  WriteBytes(dir.File("bad.hex"), ":0400100001020304E2\r\n:0400100001020304E3\r\n" + kEnd);
+  WriteBytes(dir.File("good.hex"), ":0400100001020304E2\r\n" + kEnd);
+  const CliRun run = RunCli(dir, {"--strict", "-m", "1", "bad.hex", "good.hex"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "bad.hex:2:18: checksum mismatch (expected E2)\n");
+  EXPECT_EQ(ReadBytes(dir.File("bad_converted.txt")), "@0008 0201 0403\r\n");
+  EXPECT_EQ(ReadBytes(dir.File("good_converted.txt")), "@0008 0201 0403\r\n");
+}
+
+TEST(CommandLine, OptionsWorkOnStandardStreams) {
+  TempDir dir;
+  const CliRun strict = RunCli(dir, {"-m", "2", "--strict", "-"}, ":0400100001020304E2\r\n\r\n");
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(strict.err, "standard input:2:1: empty line\n");
+  const CliRun extended = RunCli(dir, {"-m", "1", "--extended", "-"}, ":020000040002F8\r\n:0400100001020304E2\r\n");
+  EXPECT_EQ(extended.status, 0);
+  EXPECT_EQ(extended.out, "@10008 0201 0403\r\n");
+}
+
+TEST(CommandLine, WithoutStrictABadLineIsTheFormatFailure) {
+  TempDir dir;
+  WriteBytes(dir.File("a.hex"), ":0400100001020304E2\r\n\r\n");
+  const CliRun run = RunCli(dir, {"-m", "2", "--extended", "a.hex"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "a.hex:2: 请选择正确格式的文件\n");
+}
+
+TEST(CommandLine, HelpShowsEachOptionWithAnExample) {
+  TempDir dir;
+  const CliRun run = RunCli(dir, {"--help"});
+  ASSERT_EQ(run.status, 0);
+  const std::string& help = run.out;
+  for (const std::string option : {"--extended", "--strict", "--fix-checksums"}) {
+    EXPECT_NE(help.find("\n  " + option + " "), std::string::npos) << option;
+    bool example = false;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+      example = example || (line.find("wexal-convert -m ") != std::string::npos &&
+                            line.find(" " + option + " ") != std::string::npos);
+    }
+    EXPECT_TRUE(example) << "no example of " << option;
+  }
+}
+
+
+TEST(CommandLine, WarningsArePrintedAndTheExitStatusStaysZero) {
+  TempDir dir;
+  WriteBytes(dir.File("odd.hex"), ":030010000102ab3D\r\n" + kEnd);
+  const CliRun run = RunCli(dir, {"-m", "1", "--extended", "odd.hex"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "odd.hex:1:2: warning: odd byte count 03: the last byte is written as the word 00ab\n");
+  EXPECT_EQ(ReadBytes(dir.File("odd_converted.txt")), "@0008 0201 00ab\r\n");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Both methods on real files: input bytes in, output bytes and messages out.
+// Both methods without options on real files: input bytes in, output bytes
+// and reported problems out.
 
 #include <gtest/gtest.h>
 
@@ -16,17 +17,25 @@ const std::string kFormatMessage = "请选择正确格式的文件";
 
 struct Outcome {
   std::string output;
-  std::vector<std::string> messages;
+  std::vector<std::string> messages;  // DescribeProblem of each problem reported
 };
 
 Outcome Convert(Method method, const std::string& input) {
   TempDir dir;
   const CString path = dir.File("prog.hex");
   WriteBytes(path, input);
-  MessageRecorder recorder;
-  method == Method::one ? ConvertMethod1(path) : ConvertMethod2(path);
+  ProblemRecorder recorder;
+  ConvertFile(method, {}, path, recorder);
   EXPECT_EQ(ReadBytes(path), input) << "the input is never modified";
-  return {ReadBytes(OutputPathFor(method, path)), recorder.texts};
+  std::vector<std::string> messages;
+  for (const Problem& problem : recorder.problems) messages.push_back(Utf8FromUtf16(DescribeProblem(problem)));
+  return {ReadBytes(OutputPathFor(method, path)), messages};
+}
+
+// Converts the file at path without options, discarding the problems.
+ConvertOutcome ConvertQuietly(Method method, const CString& path, const BufferSizes& sizes = {}) {
+  ProblemRecorder recorder;
+  return ConvertFile(method, {}, path, recorder, sizes);
 }
 
 struct Case {
@@ -79,8 +88,8 @@ const Case kCases[] = {
 
 TEST(Conversion, ExampleLines) {
   for (const Case& c : kCases) {
-    const Outcome one = Convert(Method::one, c.input);
-    const Outcome two = Convert(Method::two, c.input);
+    const Outcome one = Convert(Method::wordImage, c.input);
+    const Outcome two = Convert(Method::wordRecords, c.input);
     EXPECT_EQ(one.output, c.method1) << c.what;
     EXPECT_EQ(two.output, c.method2) << c.what;
     EXPECT_EQ(one.messages, c.formatMessage ? std::vector{kFormatMessage} : std::vector<std::string>{})
@@ -89,17 +98,17 @@ TEST(Conversion, ExampleLines) {
 }
 
 TEST(Conversion, Method2ReadsPastTheEndRecordSoATrailingBlankLineIsReported) {
-  const Outcome blank = Convert(Method::two, ":0200000001020C\r\n:00000001FF\r\n\r\n");
+  const Outcome blank = Convert(Method::wordRecords, ":0200000001020C\r\n:00000001FF\r\n\r\n");
   EXPECT_EQ(blank.output, ":0200000002010C\r\n:00000001FF\r\n");
   EXPECT_EQ(blank.messages, std::vector{kFormatMessage});
-  const Outcome single = Convert(Method::two, ":0200000001020C\r\n:00000001FF\r\n");
+  const Outcome single = Convert(Method::wordRecords, ":0200000001020C\r\n:00000001FF\r\n");
   EXPECT_TRUE(single.messages.empty()) << "one line end after the last record is not a blank line";
-  const Outcome method1 = Convert(Method::one, ":0200000001020C\r\n:00000001FF\r\n\r\n");
+  const Outcome method1 = Convert(Method::wordImage, ":0200000001020C\r\n:00000001FF\r\n\r\n");
   EXPECT_TRUE(method1.messages.empty());
 }
 
 TEST(Conversion, ACountOfFFOnAShortLineWritesEveryAnnouncedSpace) {
-  const Outcome one = Convert(Method::one, ":FF0000\r\n");
+  const Outcome one = Convert(Method::wordImage, ":FF0000\r\n");
   EXPECT_EQ(one.output, "@0000" + std::string(127, ' ') + "\r\n");
 }
 
@@ -107,11 +116,11 @@ TEST(Conversion, FormatFailureReportsTheLineAndKeepsWhatWasWritten) {
   TempDir dir;
   const CString path = dir.File("prog.hex");
   WriteBytes(path, ":0200000001020C\r\n:0200020003040C\r\nbad\r\n:0200040005060C\r\n");
-  std::uint64_t reported = 0;
-  const ConvertResult result =
-      ConvertFile(Method::one, path, [&](std::uint64_t line) { reported = line; });
-  EXPECT_EQ(result.failedLine, 3u);
-  EXPECT_EQ(reported, 3u);
+  ProblemRecorder recorder;
+  const ConvertOutcome outcome = ConvertFile(Method::wordImage, {}, path, recorder);
+  ASSERT_FALSE(outcome.Converted());
+  EXPECT_EQ(outcome.stoppedBy->line, 3u);
+  EXPECT_EQ(recorder.lines, std::vector<std::string>{"prog.hex:3: " + kFormatMessage});
   EXPECT_EQ(ReadBytes(dir.File("prog_converted.txt")), "@0000 0201\r\n@0001 0403\r\n");
 }
 
@@ -120,21 +129,26 @@ TEST(Conversion, TheMessageIsShownWhileBothFilesAreStillOpen) {
   const CString path = dir.File("prog.hex");
   const CString desPath = dir.File("prog_converted.txt");
   WriteBytes(path, ":0200000001020C\r\nbad\r\n");
-  bool outputWasOpen = false;
-  ConvertFile(Method::one, path, [&](std::uint64_t) {
-    try {
-      CStdioFile probe;
-      probe.Open(desPath, CStdioFile::Mode::write);
-    } catch (const CFileException& error) {
-      outputWasOpen = error.GetCause() == CFileException::Cause::sharingViolation;
+  struct ProbingSink final : ProblemSink {
+    CString desPath;
+    bool outputWasOpen = false;
+    void Report(const Problem&) override {
+      try {
+        CStdioFile probe;
+        probe.Open(desPath, CStdioFile::Mode::write);
+      } catch (const CFileException& error) {
+        outputWasOpen = error.GetCause() == CFileException::Cause::sharingViolation;
+      }
     }
-  });
-  EXPECT_TRUE(outputWasOpen);
+  } sink;
+  sink.desPath = desPath;
+  ConvertFile(Method::wordImage, {}, path, sink);
+  EXPECT_TRUE(sink.outputWasOpen);
   EXPECT_EQ(ReadBytes(desPath), "@0000 0201\r\n");
 }
 
 TEST(Conversion, FirstLineFailingLeavesAnEmptyOutput) {
-  const Outcome converted = Convert(Method::one, "@0000 0201\r\n");
+  const Outcome converted = Convert(Method::wordImage, "@0000 0201\r\n");
   EXPECT_EQ(converted.output, "");
   EXPECT_EQ(converted.messages, std::vector{kFormatMessage});
 }
@@ -144,14 +158,14 @@ TEST(Conversion, AnExistingOutputIsReplaced) {
   const CString path = dir.File("prog.hex");
   WriteBytes(path, ":0200000001020C\r\n");
   WriteBytes(dir.File("prog_converted2.txt"), std::string(1000, 'x'));
-  ConvertMethod2(path);
+  ConvertQuietly(Method::wordRecords, path);
   EXPECT_EQ(ReadBytes(dir.File("prog_converted2.txt")), ":0200000002010C\r\n");
 }
 
 TEST(Conversion, AnInputThatCannotBeOpenedCreatesNoOutput) {
   TempDir dir;
   const CString path = dir.File("missing.hex");
-  EXPECT_THROW(ConvertMethod1(path), CFileException);
+  EXPECT_THROW(ConvertQuietly(Method::wordImage, path), CFileException);
   EXPECT_FALSE(Exists(dir.File("missing_converted.txt")));
 }
 
@@ -162,7 +176,7 @@ TEST(Conversion, AnOutputThatIsTheInputByAnotherNameIsRefusedNotEmptied) {
   WriteBytes(target, ":0200000001020C\r\n");
   std::filesystem::create_symlink(Utf8FromUtf16(target), Utf8FromUtf16(link));
   try {
-    ConvertMethod1(link);
+    ConvertQuietly(Method::wordImage, link);
     ADD_FAILURE() << "converted onto its own input";
   } catch (const CFileException& error) {
     EXPECT_EQ(error.GetCause(), CFileException::Cause::sharingViolation);
@@ -178,11 +192,11 @@ TEST(Conversion, SmallBuffersGiveTheSameOutput) {
   for (const Case& c : kCases) input += c.formatMessage ? "" : c.input.substr(0, c.input.find('\0'));
   input.erase(input.find('\x1A'));
   WriteBytes(path, input);
-  for (const Method method : {Method::one, Method::two}) {
-    ConvertFile(method, path, nullptr);
+  for (const Method method : {Method::wordImage, Method::wordRecords}) {
+    ConvertQuietly(method, path);
     const std::string expected = ReadBytes(OutputPathFor(method, path));
     for (const size_t size : {size_t{2}, size_t{3}, size_t{7}, size_t{61}}) {
-      ConvertFile(method, path, nullptr, {size, size});
+      ConvertQuietly(method, path, {size, size});
       EXPECT_EQ(ReadBytes(OutputPathFor(method, path)), expected) << "buffer " << size;
     }
   }

@@ -10,7 +10,7 @@
 
 #include "TestFiles.h"
 #include "fuzz/Model.h"
-#include "fuzz/PipelineRun.h"
+#include "fuzz/ConverterRun.h"
 
 namespace {
 
@@ -18,12 +18,12 @@ using namespace std::string_literals;
 
 const std::string kEnd = ":00000001FF\r\n";
 
-ModelResult ConvertWithPipeline(Method method, const ConvertOptions& options, const std::string& input,
+ModelResult ConvertWithConverter(Method method, const ConvertOptions& options, const std::string& input,
                                 const BufferSizes& sizes = {}) {
   TempDir dir;
   const CString path = dir.File(std::string(kModelFileName));
   WriteBytes(path, input);
-  return RunPipeline(method, options, path, sizes);
+  return RunConverter(method, options, path, sizes);
 }
 
 struct Case {
@@ -74,7 +74,16 @@ const Case kCases[] = {
     {"no data at an odd address", ":020000040001F9\r\n:00001100EF\r\n" + kEnd},
     {"an odd address from the segment base", ":020000020FFFEE\r\n:10FFF400101112131415161718191A1B1C1D1E1F85\r\n"
      ":020011000102EA\r\n" + kEnd},
+    {"more colons before an odd count and an odd address", ":020000040001F9\r\n:::03001000010203E7\r\n"
+     "::020011000102EA\r\n" + kEnd},
     {"odd byte counts", ":020000040001F9\r\n:03001000010203E7\r\n:01002000AA35\r\n:0100000001FE\r\n" + kEnd},
+    {"lower-case fields", ":020000021000EC\r\n:0a0010000102030405060708090aaf\r\n:04fffe0001020304F5\r\n"
+     ":0400100a01020304d8\r\n" + kEnd},
+    {"a segment base, then a linear one", ":020000021000EC\r\n:020000040001F9\r\n:04FFFE0001020304F5\r\n" + kEnd},
+    {"a record that ends where its segment ends", ":020000021000EC\r\n:02FFFE000102FE\r\n" + kEnd},
+    {"an odd address below zero", ":02000002-FFF00\r\n:020010000102EB\r\n:020011000102EA\r\n" + kEnd},
+    {"a wrap with more after the record", ":020000021000EC\r\n:04FFFE0001020304F5" + std::string(600, 'x') + "\r\n" + kEnd},
+    {"0x00 inside a record that would wrap", ":020000021000EC\r\n:04FFFE000102\0" "0304F5\r\n"s + kEnd},
     {"garbage address records", ":02000002-FFF00\r\n:020010000102EB\r\n:02000004zz00FA\r\n:0400100001\r\n"
      ":0x0010000102\r\n:02000004\r\n:0200100001\r\n" + kEnd},
     // Fixed checksums.
@@ -88,23 +97,39 @@ const Case kCases[] = {
      ":0400100001020304E3\r\n" + kEnd},
 };
 
-TEST(ModelDiff, EveryCaseWithEveryOptionCombinationAgreesWithTheModel) {
+// KNOWN FAULT of the converter, to be fixed there: the odd-count warning
+// writes the count in upper case ("odd byte count 0B"), where it is to be the
+// count field as on the line ("0b"). Run with
+// --gtest_also_run_disabled_tests; once it passes, move the case into kCases.
+const Case kKnownFaults[] = {
+    {"an odd byte count in lower case", ":020000040001F9\r\n:0b0010000102030405060708090a0bA3\r\n" + kEnd},
+};
+
+// Converts c with every combination of options, with the default and with
+// tiny buffers, and expects the model's results.
+void ExpectTheModelsResults(const Case& c) {
   const BufferSizes sizes[] = {{}, {3, 2}};
-  for (const Case& c : kCases) {
-    for (const Method method : {Method::wordImage, Method::wordRecords}) {
-      for (const ConvertOptions& options : OptionCombinations(method)) {
-        const ModelResult model = ModelConvert(ModelRequestFor(method, options), c.input);
-        for (const BufferSizes& size : sizes) {
-          const ModelResult converted = ConvertWithPipeline(method, options, c.input, size);
-          const std::string where = std::string(c.what) + ", " + DescribeRequest(method, options) +
-                                    ", read buffer " + std::to_string(size.read);
-          EXPECT_EQ(converted.output, model.output) << where;
-          EXPECT_EQ(converted.problems, model.problems) << where;
-          EXPECT_EQ(converted.stopped, model.stopped) << where;
-        }
+  for (const Method method : {Method::wordImage, Method::wordRecords}) {
+    for (const ConvertOptions& options : OptionCombinations(method)) {
+      const ModelResult model = ModelConvert(ModelRequestFor(method, options), c.input);
+      for (const BufferSizes& size : sizes) {
+        const ModelResult converted = ConvertWithConverter(method, options, c.input, size);
+        const std::string where = std::string(c.what) + ", " + DescribeRequest(method, options) +
+                                  ", read buffer " + std::to_string(size.read);
+        EXPECT_EQ(converted.output, model.output) << where;
+        EXPECT_EQ(converted.problems, model.problems) << where;
+        EXPECT_EQ(converted.stopped, model.stopped) << where;
       }
     }
   }
+}
+
+TEST(ModelDiff, EveryCaseWithEveryOptionCombinationAgreesWithTheModel) {
+  for (const Case& c : kCases) ExpectTheModelsResults(c);
+}
+
+TEST(ModelDiff, DISABLED_KnownFaultsAgreeWithTheModel) {
+  for (const Case& c : kKnownFaults) ExpectTheModelsResults(c);
 }
 
 // One conversion and all it gives.
@@ -166,7 +191,7 @@ const Pin kPins[] = {
 TEST(ModelDiff, ExtendedOptionsGiveTheseBytesAndProblemsInBoth) {
   for (const Pin& pin : kPins) {
     const ModelResult model = ModelConvert(ModelRequestFor(pin.method, pin.options), pin.input);
-    const ModelResult converted = ConvertWithPipeline(pin.method, pin.options, pin.input);
+    const ModelResult converted = ConvertWithConverter(pin.method, pin.options, pin.input);
     for (const auto& [name, result] : {std::pair{"model", &model}, std::pair{"converter", &converted}}) {
       EXPECT_EQ(result->output, pin.output) << pin.what << ": " << name;
       EXPECT_EQ(result->problems, pin.problems) << pin.what << ": " << name;

@@ -13,8 +13,8 @@
 // Converts the file at inputPath with ConvertFile, recording its problems,
 // and reads its output file back. Throws CFileException, and
 // std::runtime_error when there is no output file.
-ModelResult RunPipeline(Method method, const ConvertOptions& options, const CString& inputPath,
-                        const BufferSizes& bufferSizes = {});
+ModelResult RunConverter(Method method, const ConvertOptions& options, const CString& inputPath,
+                         const BufferSizes& bufferSizes = {});
 
 // Every combination of the options method takes: extended and strict for
 // method 1 (4), and fixChecksums as well for method 2 (8). The first is none.

@@ -1,4 +1,4 @@
-#include "fuzz/PipelineRun.h"
+#include "fuzz/ConverterRun.h"
 
 #include <fstream>
 #include <iterator>
@@ -29,11 +29,11 @@ std::string ReadWholeFile(const CString& path) {
 
 }  // namespace
 
-ModelResult RunPipeline(Method method, const ConvertOptions& options, const CString& inputPath,
-                        const BufferSizes& bufferSizes) {
+ModelResult RunConverter(Method method, const ConvertOptions& options, const CString& inputPath,
+                         const BufferSizes& bufferSizes) {
   ProblemRecorder recorder;
   const ConvertOutcome outcome = ConvertFile(method, options, inputPath, recorder, bufferSizes);
-  return {ReadWholeFile(OutputPathFor(method, inputPath)), recorder.lines, outcome.stopped};
+  return {ReadWholeFile(OutputPathFor(method, inputPath)), recorder.lines, !outcome.Converted()};
 }
 
 std::vector<ConvertOptions> OptionCombinations(Method method) {

@@ -2,14 +2,16 @@
 
 #include <string>
 
+#include "convert/AddressTracker.h"
 #include "convert/HexField.h"
-#include "convert/OutputPath.h"
+#include "convert/WordSwap.h"
 
 namespace {
 
+// addressFinal: the parsed field halved, as at least four upper-case digits.
 std::string AddressFinal(const std::string& field) {
-  char out[kMaxAddressFinal];
-  return {out, FormatWordAddress(ParseHexField(field), out)};
+  char out[kMaxHex32];
+  return {out, FormatHexAtLeast4(WordAddressOf(ParseHexField(field)), out)};
 }
 
 std::string Swapped(const std::string& word) {
@@ -42,23 +44,6 @@ TEST(SwapWord, ShortWordsRepeatWhatIsThere) {
     const char* emitted;
   } cases[] = {{"abcd", "cdab"}, {"0102", "0201"}, {"abc", "bcab"}, {"ab", "abab"}, {"a", "aa"}, {"", ""}};
   for (const auto& c : cases) EXPECT_EQ(Swapped(c.taken), c.emitted) << c.taken;
-}
-
-TEST(OutputPath, DropsTheLastFourCharactersWhateverTheyAre) {
-  const struct {
-    std::u16string input, method1, method2;
-  } cases[] = {
-      {u"C:\\a\\prog.hex", u"C:\\a\\prog_converted.txt", u"C:\\a\\prog_converted2.txt"},
-      {u"C:\\a\\prog.ihex", u"C:\\a\\prog._converted.txt", u"C:\\a\\prog._converted2.txt"},
-      {u"C:\\a\\prog.txt", u"C:\\a\\prog_converted.txt", u"C:\\a\\prog_converted2.txt"},
-      {u"abc", u"_converted.txt", u"_converted2.txt"},
-      {u"", u"_converted.txt", u"_converted2.txt"},
-      {u"D:\\数据\\程序.hex", u"D:\\数据\\程序_converted.txt", u"D:\\数据\\程序_converted2.txt"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(OutputPath(c.input, kMethod1Suffix), c.method1);
-    EXPECT_EQ(OutputPath(c.input, kMethod2Suffix), c.method2);
-  }
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// Hexadecimal digits: what each byte is worth as a digit, and the upper-case
+// digits the converter writes. Pure functions on a few bytes: no allocation,
+// no failure.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// The value of each byte as a hex digit of either case, or -1.
+inline constexpr std::array<std::int8_t, 256> kHexDigitValue = [] {
+  std::array<std::int8_t, 256> table{};
+  table.fill(-1);
+  for (int i = 0; i < 10; ++i) table[static_cast<size_t>('0' + i)] = static_cast<std::int8_t>(i);
+  for (int i = 0; i < 6; ++i) {
+    table[static_cast<size_t>('a' + i)] = static_cast<std::int8_t>(10 + i);
+    table[static_cast<size_t>('A' + i)] = static_cast<std::int8_t>(10 + i);
+  }
+  return table;
+}();
+
+// The value of c as a hex digit of either case, or -1.
+inline int HexDigitValue(char c) { return kHexDigitValue[static_cast<unsigned char>(c)]; }
+
+inline bool IsHexDigit(char c) { return HexDigitValue(c) >= 0; }
+
+// The byte written by the two characters at two, or -1 when either is not a
+// hex digit.
+inline int HexPairValue(const char* two) {
+  const int high = HexDigitValue(two[0]);
+  const int low = HexDigitValue(two[1]);
+  return (high | low) < 0 ? -1 : high << 4 | low;
+}
+
+// The byte written by two hex digits (both must be digits).
+inline std::uint8_t HexByte(const char* two) { return static_cast<std::uint8_t>(HexPairValue(two)); }
+
+// The two upper-case hex digits of each byte value.
+inline constexpr std::array<std::array<char, 2>, 256> kUpperHexPairs = [] {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<std::array<char, 2>, 256> table{};
+  for (size_t i = 0; i < 256; ++i) table[i] = {kDigits[i >> 4], kDigits[i & 0xF]};
+  return table;
+}();
+
+// Writes byte as two upper-case hex digits; returns the end.
+inline char* FormatHexByte(std::uint8_t byte, char* out) {
+  std::memcpy(out, kUpperHexPairs[byte].data(), 2);
+  return out + 2;
+}
+
+// Writes value as four upper-case hex digits; returns the end.
+inline char* FormatHexWord(std::uint16_t value, char* out) {
+  out = FormatHexByte(static_cast<std::uint8_t>(value >> 8), out);
+  return FormatHexByte(static_cast<std::uint8_t>(value & 0xFF), out);
+}
+
+// Writes value in upper-case hex, at least four digits and at most eight;
+// returns the end.
+char* FormatHexAtLeast4(std::uint32_t value, char* out);
+
+// The longest text FormatHexAtLeast4 writes.
+inline constexpr size_t kMaxHex32 = 8;

@@ -1,0 +1,86 @@
+#pragma once
+// A decoded record: one line of the input, cut into its fields by position
+// and read as numbers the way the plain methods read them, with where it
+// stands in the file. Made by RecordSource; read by the checks, the address
+// tracker and the writers.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "convert/HexDigits.h"
+#include "convert/HexRuns.h"
+#include "framework/StdioFile.h"
+
+enum class RecordType : std::uint8_t {
+  data = 0x00,
+  endOfFile = 0x01,
+  extendedSegmentAddress = 0x02,
+  startSegmentAddress = 0x03,
+  extendedLinearAddress = 0x04,
+  startLinearAddress = 0x05,
+  other,  // any other text in the type field
+};
+
+// Positions of the fields in the text after the leading colons.
+inline constexpr size_t kCountAt = 0;
+inline constexpr size_t kAddressAt = 2;
+inline constexpr size_t kTypeAt = 6;
+inline constexpr size_t kDataAt = 8;
+
+// Digits of the longest record there can be: count, address, type, 255 data
+// bytes, checksum.
+inline constexpr size_t kMaxRecordDigits = kDataAt + 255 * 2 + 2;
+
+struct Record {
+  // --- The line -------------------------------------------------------
+  std::uint64_t line = 0;    // 1-based
+  std::uint64_t colons = 0;  // the leading colons; 0: the line fails the format check
+  bool emptyLine = false;    // the line has no text at all
+  // The text after the leading colons: all of it, or its first characters
+  // when the rest is still in the file (RestInFile).
+  std::string_view text;
+  CStdioFile* restSource = nullptr;  // where the rest of a long line is still to be read, or nullptr
+
+  // --- Its fields, as the plain methods read them ------------------------
+  std::int32_t count = 0;    // the count field, parsed like strtol
+  std::int32_t address = 0;  // the address field, parsed like strtol
+  RecordType type = RecordType::other;
+  // The count, address and type fields and all 2 x count data digits are on
+  // the line and are hex digits (the checksum need not be there or be right).
+  bool whole = false;
+  // Hex digits only, and exactly as long as the count says: whole, with a
+  // checksum and nothing after it.
+  bool wellFormed = false;
+
+  bool PassesFormatCheck() const { return colons > 0; }
+  bool RestInFile() const { return restSource != nullptr; }
+
+  // width characters from position, fewer (or none) where the text runs out.
+  std::string_view Field(size_t position, size_t width) const {
+    if (position >= text.size()) return {};
+    return text.substr(position, width);
+  }
+  std::string_view CountField() const { return Field(kCountAt, 2); }
+  std::string_view AddressField() const { return Field(kAddressAt, 4); }
+  std::string_view TypeField() const { return Field(kTypeAt, 2); }
+
+  // The 1-based column in the line of a position in text.
+  std::uint64_t Column(size_t position) const { return colons + position + 1; }
+
+  // For a whole record: the number of data bytes, the digits of byte i, the
+  // sum of the bytes of count, address, type and data.
+  size_t ByteCount() const { return static_cast<size_t>(count); }
+  const char* DataDigits(size_t i) const { return text.data() + kDataAt + 2 * i; }
+  std::uint8_t DataByte(size_t i) const { return HexByte(DataDigits(i)); }
+  std::uint8_t BodySum() const { return SumOfHexBytes(text.data(), kDataAt + 2 * ByteCount()); }
+};
+
+// The record type of a type field: "00" to "05" by their exact text, any
+// other text is RecordType::other.
+inline RecordType TypeOfField(std::string_view field) {
+  if (field.size() == 2 && field[0] == '0' && field[1] >= '0' && field[1] <= '5') {
+    return static_cast<RecordType>(field[1] - '0');
+  }
+  return RecordType::other;
+}

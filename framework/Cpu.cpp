@@ -1,0 +1,13 @@
+#include "framework/Cpu.h"
+
+#if defined(WEXAL_SSE2_AT_RUN_TIME)
+
+bool CpuHasSse2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse2") != 0;
+  }();
+  return has;
+}
+
+#endif

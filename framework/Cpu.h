@@ -1,0 +1,36 @@
+#pragma once
+// Which vector instructions the text code may use: the one place that knows
+// the compiler and the processor.
+//
+//  - WEXAL_SSE2_ALWAYS: the build targets SSE2 (x86-64, or x86 built for it);
+//    the SSE2 kernels are called and inlined directly.
+//  - WEXAL_SSE2_AT_RUN_TIME: a 32-bit x86 build for any processor; the SSE2
+//    kernels are compiled for SSE2 alone (WEXAL_TARGET_SSE2) and called only
+//    when CpuHasSse2() says the processor has it, the portable ones otherwise.
+//  - neither: the portable kernels only.
+//
+// A kernel with both forms is written once per form and chosen by
+// WEXAL_PICK_SSE2(sse2Call, portableCall).
+
+#if defined(__SSE2__)
+#define WEXAL_SSE2_ALWAYS 1
+#define WEXAL_TARGET_SSE2
+#elif defined(__i386__) && defined(__GNUC__)
+#define WEXAL_SSE2_AT_RUN_TIME 1
+#define WEXAL_TARGET_SSE2 __attribute__((target("sse2")))
+#endif
+
+#if defined(WEXAL_SSE2_ALWAYS) || defined(WEXAL_SSE2_AT_RUN_TIME)
+#include <emmintrin.h>
+#define WEXAL_HAS_SSE2_KERNELS 1
+#endif
+
+#if defined(WEXAL_SSE2_AT_RUN_TIME)
+// True when the processor runs SSE2 instructions. Asked once, then cached.
+bool CpuHasSse2();
+#define WEXAL_PICK_SSE2(sse2Call, portableCall) (CpuHasSse2() ? (sse2Call) : (portableCall))
+#elif defined(WEXAL_SSE2_ALWAYS)
+#define WEXAL_PICK_SSE2(sse2Call, portableCall) (sse2Call)
+#else
+#define WEXAL_PICK_SSE2(sse2Call, portableCall) (portableCall)
+#endif
