@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "framework/FileException.h"
-#include "fuzz/Model.h"
 #include "fuzz/ConverterRun.h"
+#include "fuzz/Model.h"
 #include "fuzz/WorkFolder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Model.h"
+#include "fuzz/Model.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -145,6 +145,30 @@ struct Piece {
   bool computedChecksum = false;   // method 2: oddByte and a new checksum replace rest
 };
 
+// A line that passed the format check, cut into its fields by position.
+struct Line {
+  std::uint64_t number = 0;
+  size_t colons = 0;    // the leading colons
+  std::string text;     // what follows them
+  std::string num;      // the count, 2 characters (fewer where the line runs out)
+  std::string address;  // 4 characters
+  std::string type;     // 2 characters
+  std::string rest;     // all that follows the type
+};
+
+// Removes the leading colons of oneLine and cuts the fields from what follows.
+Line CutLine(std::uint64_t number, const std::string& oneLine) {
+  Line line;
+  line.number = number;
+  while (line.colons < oneLine.size() && oneLine[line.colons] == ':') ++line.colons;
+  line.text = oneLine.substr(line.colons);
+  line.rest = line.text;
+  line.num = Take(line.rest, 2);
+  line.address = Take(line.rest, 4);
+  line.type = Take(line.rest, 2);
+  return line;
+}
+
 enum class Next { line, endOfFile, stop };
 
 class Conversion {
@@ -153,8 +177,8 @@ class Conversion {
 
   ModelResult Run(std::string_view input) {
     std::uint64_t lineNumber = 0;
-    for (const std::string& line : TextLines(input)) {
-      const Next next = TakeLine(++lineNumber, line);
+    for (const std::string& oneLine : TextLines(input)) {
+      const Next next = TakeLine(++lineNumber, oneLine);
       if (next == Next::endOfFile) return result_;
       if (next == Next::stop) {
         result_.stopped = true;
@@ -169,59 +193,60 @@ class Conversion {
   }
 
  private:
-  Next TakeLine(std::uint64_t lineNumber, const std::string& line) {
-    if (line.empty() || line[0] != ':') {
+  // The steps of one line, in their order, up to the record's conversion.
+  Next TakeLine(std::uint64_t lineNumber, const std::string& oneLine) {
+    if (oneLine.empty() || oneLine[0] != ':') {
       if (!request_.strict) {
         result_.problems.push_back(std::string(kModelFileName) + ":" + std::to_string(lineNumber) +
                                    ": 请选择正确格式的文件");
       } else {
-        Report(lineNumber, 1, line.empty() ? "empty line" : "record does not start with ':'");
+        Report(lineNumber, 1, oneLine.empty() ? "empty line" : "record does not start with ':'");
       }
       return Next::stop;
     }
-    size_t colons = 0;
-    while (colons < line.size() && line[colons] == ':') ++colons;
-    const std::string text = line.substr(colons);
+    const Line line = CutLine(lineNumber, oneLine);
     if (request_.strict) {
-      if (const std::optional<Failure> failure = Verify(colons, text)) {
+      if (const std::optional<Failure> failure = Verify(line.colons, line.text)) {
         Report(lineNumber, failure->column, failure->text);
         return Next::stop;
       }
     }
-    std::string rest = text;
-    const std::string num = Take(rest, 2);
-    const std::string address = Take(rest, 4);
-    const std::string type = Take(rest, 2);
-    if (type == "01") {
+    if (line.type == "01") {
       endOfFileRead_ = true;
       if (request_.method == 1) return Next::endOfFile;
     }
-    if (request_.extended && TakeAddressRecord(type, rest)) return Next::line;
+    if (request_.extended && TakeAddressRecord(line)) return Next::line;
+    return ConvertRecord(line);
+  }
 
-    const std::int32_t count = Parse(num, 2);
-    const std::int32_t parsedAddress = Parse(address, 4);
-    const bool whole = IsWhole(text);
-    const bool withBase = request_.extended && type != "01";
+  // Writes the record's line or lines: as the plain methods place it, or
+  // with extended addressing at base + address, refused at an odd address
+  // and split where it runs past the end of its segment.
+  Next ConvertRecord(const Line& line) {
+    const std::int32_t count = Parse(line.num, 2);
+    const std::int32_t parsedAddress = Parse(line.address, 4);
+    const bool whole = IsWhole(line.text);
+    const bool withBase = request_.extended && line.type != "01";
     if (!withBase) {
-      WriteRecord(type, withBase, {Unsplit(parsedAddress, num, count, whole, rest)});
+      WriteRecord(line.type, withBase, {Unsplit(parsedAddress, line, count, whole)});
       return Next::line;
     }
     const std::int64_t byteAddress = base_ + parsedAddress;
     if (count >= 1 && byteAddress % 2 != 0) {
-      Report(lineNumber, colons + 3,
+      Report(line.number, line.colons + 3,
              "data record starts at an odd address (0x" + UpperHex(static_cast<std::uint32_t>(byteAddress), 8) +
                  "); --format writes memory images of any alignment");
       return Next::stop;
     }
     if (request_.method == 1 && whole && count % 2 == 1) {
-      Report(lineNumber, colons + 1,
-             "warning: odd byte count " + num + ": the last byte is written as the word 00" +
-                 rest.substr(2 * static_cast<size_t>(count) - 2, 2));
+      Report(line.number, line.colons + 1,
+             "warning: odd byte count " + line.num + ": the last byte is written as the word 00" +
+                 line.rest.substr(2 * static_cast<size_t>(count) - 2, 2));
     }
     if (segment_ && whole && parsedAddress >= 0 && parsedAddress + count > 0x10000) {
-      WriteRecord(type, withBase, SplitAtSegmentEnd(parsedAddress, count, rest));
+      WriteRecord(line.type, withBase, SplitAtSegmentEnd(parsedAddress, count, line.rest));
     } else {
-      WriteRecord(type, withBase, {Unsplit(byteAddress, num, count, whole, rest)});
+      WriteRecord(line.type, withBase, {Unsplit(byteAddress, line, count, whole)});
     }
     return Next::line;
   }
@@ -229,25 +254,25 @@ class Conversion {
   // With extended addressing: true for the address records 02 to 05, which
   // write nothing; 02 and 04 set the base from the four characters after the
   // type.
-  bool TakeAddressRecord(const std::string& type, const std::string& rest) {
-    const std::int64_t value = Parse(rest.substr(0, 4), 4);
-    if (type == "02") {
+  bool TakeAddressRecord(const Line& line) {
+    const std::int64_t value = Parse(line.rest.substr(0, 4), 4);
+    if (line.type == "02") {
       base_ = value * 16;
       segment_ = true;
-    } else if (type == "04") {
+    } else if (line.type == "04") {
       base_ = value * 65536;
       segment_ = false;
     }
-    return type == "02" || type == "03" || type == "04" || type == "05";
+    return line.type == "02" || line.type == "03" || line.type == "04" || line.type == "05";
   }
 
   // The record as one piece: count / 2 words taken from the line as the plain
   // methods take them, short or empty where the line runs out.
-  Piece Unsplit(std::int64_t byteAddress, const std::string& num, std::int32_t count, bool whole,
-                std::string rest) const {
+  Piece Unsplit(std::int64_t byteAddress, const Line& line, std::int32_t count, bool whole) const {
     Piece piece;
     piece.byteAddress = byteAddress;
-    piece.count = num;
+    piece.count = line.num;
+    std::string rest = line.rest;
     for (std::int32_t i = 0; i < count / 2; ++i) piece.words.push_back(Take(rest, 4));
     if (whole && count % 2 == 1) piece.oddByte = rest.substr(0, 2);
     piece.rest = rest;
@@ -300,13 +325,7 @@ class Conversion {
     const std::uint32_t wordAddress = WordAddress(piece.byteAddress);
     std::string addressText = UpperHex(wordAddress, 4);
     if (withBase) {
-      const std::uint32_t high = wordAddress >> 16;
-      if (!highWritten_ || high != high_) {
-        const std::string record = "02000004" + UpperHex(high, 4);
-        result_.output += ":" + record + UpperHex(ChecksumFor(record), 2) + "\r\n";
-        highWritten_ = true;
-        high_ = high;
-      }
+      WriteHighWordIfChanged(wordAddress >> 16);
       addressText = UpperHex(wordAddress & 0xFFFF, 4);
     }
     std::string record = piece.count + addressText + type;
@@ -318,6 +337,16 @@ class Conversion {
       record += piece.rest;
     }
     result_.output += ":" + record + "\r\n";
+  }
+
+  // ":02000004" + high + its checksum, before the first record placed with
+  // extended addressing and whenever the high 16 bits change.
+  void WriteHighWordIfChanged(std::uint32_t high) {
+    if (highWritten_ && high == high_) return;
+    const std::string record = "02000004" + UpperHex(high, 4);
+    result_.output += ":" + record + UpperHex(ChecksumFor(record), 2) + "\r\n";
+    highWritten_ = true;
+    high_ = high;
   }
 
   // "in.hex:LINE:COLUMN: text".
