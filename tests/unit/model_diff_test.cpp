@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "TestFiles.h"
-#include "fuzz/Model.h"
 #include "fuzz/ConverterRun.h"
+#include "fuzz/Model.h"
 
 namespace {
 
@@ -18,8 +18,9 @@ using namespace std::string_literals;
 
 const std::string kEnd = ":00000001FF\r\n";
 
-ModelResult ConvertWithConverter(Method method, const ConvertOptions& options, const std::string& input,
-                                const BufferSizes& sizes = {}) {
+// Converts input, written to a real file, with the converter.
+ModelResult ConvertWithTheConverter(Method method, const ConvertOptions& options, const std::string& input,
+                                    const BufferSizes& sizes = {}) {
   TempDir dir;
   const CString path = dir.File(std::string(kModelFileName));
   WriteBytes(path, input);
@@ -113,7 +114,7 @@ void ExpectTheModelsResults(const Case& c) {
     for (const ConvertOptions& options : OptionCombinations(method)) {
       const ModelResult model = ModelConvert(ModelRequestFor(method, options), c.input);
       for (const BufferSizes& size : sizes) {
-        const ModelResult converted = ConvertWithConverter(method, options, c.input, size);
+        const ModelResult converted = ConvertWithTheConverter(method, options, c.input, size);
         const std::string where = std::string(c.what) + ", " + DescribeRequest(method, options) +
                                   ", read buffer " + std::to_string(size.read);
         EXPECT_EQ(converted.output, model.output) << where;
@@ -191,7 +192,7 @@ const Pin kPins[] = {
 TEST(ModelDiff, ExtendedOptionsGiveTheseBytesAndProblemsInBoth) {
   for (const Pin& pin : kPins) {
     const ModelResult model = ModelConvert(ModelRequestFor(pin.method, pin.options), pin.input);
-    const ModelResult converted = ConvertWithConverter(pin.method, pin.options, pin.input);
+    const ModelResult converted = ConvertWithTheConverter(pin.method, pin.options, pin.input);
     for (const auto& [name, result] : {std::pair{"model", &model}, std::pair{"converter", &converted}}) {
       EXPECT_EQ(result->output, pin.output) << pin.what << ": " << name;
       EXPECT_EQ(result->problems, pin.problems) << pin.what << ": " << name;
