@@ -96,13 +96,6 @@ const Case kCases[] = {
      ":08FFFC000102030405060708D9\r\n:0400000520000000D7\r\n" + kEnd},
     {"an image with a bad record after a wrap", ":020000021000EC\r\n:04FFFE0001020304F5\r\n:03001000010203E7\r\n"
      ":0400100001020304E3\r\n" + kEnd},
-};
-
-// KNOWN FAULT of the converter, to be fixed there: the odd-count warning
-// writes the count in upper case ("odd byte count 0B"), where it is to be the
-// count field as on the line ("0b"). Run with
-// --gtest_also_run_disabled_tests; once it passes, move the case into kCases.
-const Case kKnownFaults[] = {
     {"an odd byte count in lower case", ":020000040001F9\r\n:0b0010000102030405060708090a0bA3\r\n" + kEnd},
 };
 
@@ -127,10 +120,6 @@ void ExpectTheModelsResults(const Case& c) {
 
 TEST(ModelDiff, EveryCaseWithEveryOptionCombinationAgreesWithTheModel) {
   for (const Case& c : kCases) ExpectTheModelsResults(c);
-}
-
-TEST(ModelDiff, DISABLED_KnownFaultsAgreeWithTheModel) {
-  for (const Case& c : kKnownFaults) ExpectTheModelsResults(c);
 }
 
 // One conversion and all it gives.
