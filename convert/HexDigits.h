@@ -34,7 +34,9 @@ inline int HexPairValue(const char* two) {
 }
 
 // The byte written by two hex digits (both must be digits).
-inline std::uint8_t HexByte(const char* two) { return static_cast<std::uint8_t>(HexPairValue(two)); }
+inline std::uint8_t HexByte(const char* two) {
+  return static_cast<std::uint8_t>(HexDigitValue(two[0]) << 4 | HexDigitValue(two[1]));
+}
 
 // The two upper-case hex digits of each byte value.
 inline constexpr std::array<std::array<char, 2>, 256> kUpperHexPairs = [] {

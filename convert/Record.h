@@ -70,12 +70,16 @@ struct Record {
   // Where the data end: kDataAt + 2 x count (for a count of at least 0).
   size_t DataEnd() const { return kDataAt + 2 * ByteCount(); }
 
-  // For a whole record: the number of data bytes, the digits of byte i, the
-  // sum of the bytes of count, address, type and data.
+  // IsWhole, and then bodySum is the sum, modulo 256, of the bytes of count,
+  // address, type and data.
+  bool IsWholeWithSum(std::uint8_t& bodySum) const {
+    return count >= 0 && text.size() >= DataEnd() && SumIfHexDigits(text.data(), DataEnd(), bodySum);
+  }
+
+  // For a whole record: the number of data bytes, the digits of byte i.
   size_t ByteCount() const { return static_cast<size_t>(count); }
   const char* DataDigits(size_t i) const { return text.data() + kDataAt + 2 * i; }
   std::uint8_t DataByte(size_t i) const { return HexByte(DataDigits(i)); }
-  std::uint8_t BodySum() const { return SumOfHexBytes(text.data(), DataEnd()); }
 };
 
 // The record type of a type field: "00" to "05" by their exact text, any

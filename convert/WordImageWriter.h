@@ -27,7 +27,7 @@ class WordImageWriter {
   // end. Reports the odd-count warning to warnings. Never stops the file.
   // Throws CFileException.
   std::optional<Problem> Write(const Record& record, const Placement& placement, ProblemSink& warnings) {
-    if (placement.extended || placement.Splits(record)) {
+    if (placement.Splits(record) || (placement.extended && record.count % 2 == 1)) {
       WriteExtended(record, placement, warnings);
     } else {
       WriteLine(record, WordAddressOf(placement.firstAddress), 0, WordCount(record.count), false);
@@ -40,7 +40,8 @@ class WordImageWriter {
   // byte, 128 of them), CR LF.
   static constexpr size_t kMaxLine = 1 + kMaxHex32 + 128 * 5 + 2;
 
-  // Write for a record placed by extended addressing.
+  // Write for a record split at its segment's end, or with an odd count
+  // placed by extended addressing.
   void WriteExtended(const Record& record, const Placement& placement, ProblemSink& warnings);
 
   // One line: words data words from word firstWord on, at wordAddress, and

@@ -35,8 +35,9 @@ void WordRecordWriter::WritePiece(const Record& record, std::uint32_t wordAddres
     out = Append(out, record.TypeField());
     out = WriteDataWords<false>(record.text, kDataAt + 2 * firstByte, bytes / 2, out);
     if (bytes % 2 == 1) out = Append(out, {record.DataDigits(firstByte + bytes - 1), 2});
-    const unsigned sum = static_cast<unsigned>(bytes) + SumOfWord(address) +
-                         HexByte(record.text.data() + kTypeAt) + SumOfHexBytes(record.DataDigits(firstByte), 2 * bytes);
+    std::uint8_t dataSum = 0;
+    SumIfHexDigits(record.DataDigits(firstByte), 2 * bytes, dataSum);  // a whole record's digits
+    const unsigned sum = static_cast<unsigned>(bytes) + SumOfWord(address) + HexByte(record.text.data() + kTypeAt) + dataSum;
     out = FormatHexByte(ChecksumFor(sum), out);
     return AppendLineEnd(out);
   });
@@ -54,7 +55,8 @@ void WordRecordWriter::WriteWithOptions(const Record& record, const Placement& p
   }
   const std::uint32_t wordAddress = WordAddressOf(placement.firstAddress);
   if (placement.extended) WriteHighWordIfChanged(wordAddress);
-  const bool newChecksum = fixChecksums_ && record.IsWhole();
+  std::uint8_t bodySum = 0;
+  const bool newChecksum = fixChecksums_ && record.IsWholeWithSum(bodySum);
   WriteBuiltLine<kMaxLine>(desFile_, [&](char* out) {
     *out++ = ':';
     out = Append(out, record.CountField());
@@ -68,7 +70,7 @@ void WordRecordWriter::WriteWithOptions(const Record& record, const Placement& p
       // A whole record's address field is four hex digits, so its word
       // address is four digits too.
       if (record.count % 2 == 1) out = Append(out, {record.DataDigits(record.ByteCount() - 1), 2});
-      const unsigned sum = record.BodySum() - SumOfWord(static_cast<std::uint16_t>(record.address)) +
+      const unsigned sum = bodySum - SumOfWord(static_cast<std::uint16_t>(record.address)) +
                            HexByte(addressAt) + HexByte(addressAt + 2);
       return AppendLineEnd(FormatHexByte(ChecksumFor(sum), out));
     }
