@@ -59,25 +59,27 @@ WEXAL_TARGET_SSE2 inline bool AllHexDigitsSse2(const char* text, size_t size) {
   return _mm_movemask_epi8(all) == 0xFFFF;
 }
 
-// The values of sixteen hex digits: a digit's low four bits, plus 9 for a
-// letter (bit 0x40).
-WEXAL_TARGET_SSE2 inline __m128i HexDigitValuesSse2(__m128i digits) {
-  const __m128i letterBit = _mm_set1_epi8(0x40);
-  const __m128i letter = _mm_cmpeq_epi8(_mm_and_si128(digits, letterBit), letterBit);
-  return _mm_add_epi8(_mm_and_si128(digits, _mm_set1_epi8(0x0F)), _mm_and_si128(letter, _mm_set1_epi8(9)));
+// One block of SumIfHexDigitsSse2: its digits checked into all, the bytes
+// of those in keep added to the 16-bit lanes. A digit's value is c - '0', a
+// letter's (c | 0x20) - 'a' + 10; each pair of values (the first at an even
+// position) makes a byte in a 16-bit lane.
+WEXAL_TARGET_SSE2 inline void AddHexBlockSse2(__m128i block, __m128i keep, __m128i& all, __m128i& lanes) {
+  const __m128i digit = _mm_sub_epi8(block, _mm_set1_epi8('0'));
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(block, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+  const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+  all = _mm_and_si128(all, _mm_or_si128(isDigit, isLetter));
+  const __m128i letterValue = _mm_add_epi8(letter, _mm_set1_epi8(10));
+  const __m128i values =
+      _mm_and_si128(_mm_or_si128(_mm_and_si128(digit, isDigit), _mm_and_si128(letterValue, isLetter)), keep);
+  const __m128i first = _mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00FF)), 4);
+  lanes = _mm_add_epi16(lanes, _mm_add_epi16(first, _mm_srli_epi16(values, 8)));
 }
 
-// The sums of the bytes written by pairs of digit values (the first of each
-// pair at an even position), in the two 64-bit halves.
-WEXAL_TARGET_SSE2 inline __m128i SumOfPairsSse2(__m128i values) {
-  const __m128i first = _mm_and_si128(values, _mm_set1_epi16(0x00FF));
-  const __m128i bytes = _mm_add_epi16(_mm_slli_epi16(first, 4), _mm_srli_epi16(values, 8));
-  return _mm_sad_epu8(bytes, _mm_setzero_si128());
-}
-
-// SumIfHexDigitsPortable sixteen digits at a time; a run that is not a
+// SumIfHexDigitsPortable sixteen digits at a time. A run that is not a
 // multiple of 16 ends with a block that overlaps the one before it, the
-// digits already counted masked off.
+// digits already counted masked off. The lanes cannot overflow: a line holds
+// at most a few dozen blocks of a record.
 WEXAL_TARGET_SSE2 inline bool SumIfHexDigitsSse2(const char* digits, size_t size, std::uint8_t& sum) {
   if (size < 16) return SumIfHexDigitsPortable(digits, size, sum);
   // Loaded at n: 16 - n zero bytes, then n bytes of ones.
@@ -85,22 +87,18 @@ WEXAL_TARGET_SSE2 inline bool SumIfHexDigitsSse2(const char* digits, size_t size
       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   __m128i all = _mm_set1_epi8(-1);
-  __m128i total = _mm_setzero_si128();
+  __m128i lanes = _mm_setzero_si128();
   size_t i = 0;
-  for (; i + 16 <= size; i += 16) {
-    const __m128i block = Load16Sse2(digits + i);
-    all = _mm_and_si128(all, HexDigitMaskSse2(block));
-    total = _mm_add_epi64(total, SumOfPairsSse2(HexDigitValuesSse2(block)));
-  }
+  for (; i + 16 <= size; i += 16) AddHexBlockSse2(Load16Sse2(digits + i), _mm_set1_epi8(-1), all, lanes);
   if (i < size) {
-    const __m128i block = Load16Sse2(digits + size - 16);
     const __m128i fresh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastBytes + (size - i)));
-    all = _mm_and_si128(all, HexDigitMaskSse2(block));
-    total = _mm_add_epi64(total, SumOfPairsSse2(_mm_and_si128(HexDigitValuesSse2(block), fresh)));
+    AddHexBlockSse2(Load16Sse2(digits + size - 16), fresh, all, lanes);
   }
-  const auto low = static_cast<unsigned>(_mm_cvtsi128_si32(total));
-  const auto high = static_cast<unsigned>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total)));
-  sum = static_cast<std::uint8_t>(low + high);
+  // The eight lanes summed: pairs, then halves, then quarters.
+  __m128i total = _mm_madd_epi16(lanes, _mm_set1_epi16(1));
+  total = _mm_add_epi32(total, _mm_shuffle_epi32(total, 0x4E));
+  total = _mm_add_epi32(total, _mm_shuffle_epi32(total, 0xB1));
+  sum = static_cast<std::uint8_t>(_mm_cvtsi128_si32(total));
   return _mm_movemask_epi8(all) == 0xFFFF;
 }
 
