@@ -15,7 +15,7 @@
 // leading white space, an optional sign, an optional 0x or 0X, then hex
 // digits of either case up to the first other character; no digits give 0.
 // A byte outside ASCII is never a digit.
-inline std::int32_t ParseHexField(std::string_view field) {
+[[gnu::always_inline]] inline std::int32_t ParseHexField(std::string_view field) {
   if (field.size() == 4) {  // the address field of a whole line
     const int d0 = HexDigitValue(field[0]), d1 = HexDigitValue(field[1]);
     const int d2 = HexDigitValue(field[2]), d3 = HexDigitValue(field[3]);
