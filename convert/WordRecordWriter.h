@@ -63,15 +63,14 @@ class WordRecordWriter {
     const std::int32_t count = record.count;
     const std::int32_t address = record.address;
     WriteBuiltLine<kMaxLine>(desFile_, [=](char* out) {
-      const char* const addressAt = out + 3;
       const size_t words = WordCount(count);
       out = AppendRecordHead(text, count, wordAddress, lowHalf, out);
       if (bodySum == nullptr) return AppendLineEnd(Append(out, RestAfterWords(text, words)));
-      // A whole record's address field is four hex digits, and so is its
-      // word address.
+      // A whole record's address field is four hex digits, so its word
+      // address is written as four digits too: its low 16 bits.
       if (count % 2 == 1) out = Append(out, text.substr(kDataAt + 4 * words, 2));
-      const unsigned sum = *bodySum - SumOfWord(static_cast<std::uint16_t>(address)) + HexByte(addressAt) +
-                           HexByte(addressAt + 2);
+      const unsigned sum = *bodySum - SumOfWord(static_cast<std::uint16_t>(address)) +
+                           SumOfWord(static_cast<std::uint16_t>(wordAddress & 0xFFFF));
       return AppendLineEnd(FormatHexByte(ChecksumFor(sum), out));
     });
   }
