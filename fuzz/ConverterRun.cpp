@@ -1,39 +1,13 @@
 #include "fuzz/ConverterRun.h"
 
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-
 #include "convert/Problem.h"
-
-namespace {
-
-// Keeps each problem reported as its command-line text.
-class ProblemRecorder final : public ProblemSink {
- public:
-  void Report(const Problem& problem) override {
-    lines.push_back(Utf8FromUtf16(ProblemLine(fileName_, problem)));
-  }
-  std::vector<std::string> lines;
-
- private:
-  const CString fileName_ = Utf16FromUtf8(kModelFileName);
-};
-
-// The bytes of the file at path; throws std::runtime_error when there is none.
-std::string ReadWholeFile(const CString& path) {
-  std::ifstream file(Utf8FromUtf16(path), std::ios::binary);
-  if (!file) throw std::runtime_error("the output file was not created: " + Utf8FromUtf16(path));
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
+#include "tests/support/TestFiles.h"
 
 ModelResult RunConverter(Method method, const ConvertOptions& options, const CString& inputPath,
                          const BufferSizes& bufferSizes) {
-  ProblemRecorder recorder;
+  ProblemRecorder recorder(Utf16FromUtf8(kModelFileName));
   const ConvertOutcome outcome = ConvertFile(method, options, inputPath, recorder, bufferSizes);
-  return {ReadWholeFile(OutputPathFor(method, inputPath)), recorder.lines, !outcome.Converted()};
+  return {ReadBytes(OutputPathFor(method, inputPath)), recorder.lines, !outcome.Converted()};
 }
 
 std::vector<ConvertOptions> OptionCombinations(Method method) {

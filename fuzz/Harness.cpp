@@ -12,7 +12,7 @@
 #include "framework/FileException.h"
 #include "fuzz/ConverterRun.h"
 #include "fuzz/Model.h"
-#include "fuzz/WorkFolder.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -48,14 +48,6 @@ std::string Escaped(std::string_view bytes, size_t limit = 400) {
   std::abort();
 }
 
-void WriteWholeFile(const std::string& path, std::string_view bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!file.flush()) {
-    std::perror("fuzz: writing the input file");
-    std::abort();
-  }
-}
 
 std::string Describe(const BufferSizes& sizes) {
   return "read buffer " + std::to_string(sizes.read) + ", write buffer " + std::to_string(sizes.write);
@@ -96,10 +88,10 @@ std::string Difference(std::string_view expectedName, const ModelResult& expecte
   return text;
 }
 
-ModelResult Convert(Method method, const ConvertOptions& options, const std::string& inputPath,
+ModelResult Convert(Method method, const ConvertOptions& options, const CString& inputPath,
                     const BufferSizes& sizes, std::string_view input) {
   try {
-    return RunConverter(method, options, Utf16FromUtf8(inputPath), sizes);
+    return RunConverter(method, options, inputPath, sizes);
   } catch (const CFileException& error) {
     Fail(DescribeRequest(method, options) + ": unexpected file error: " + error.what(), input);
   } catch (const std::runtime_error& error) {
@@ -110,10 +102,10 @@ ModelResult Convert(Method method, const ConvertOptions& options, const std::str
 }  // namespace
 
 void CheckConversion(Method method, const std::uint8_t* data, size_t size) {
-  static const WorkFolder folder;
-  const std::string inputPath = folder.Path() + "/in.hex";
+  static const TempDir folder;  // under $TMPDIR: fuzz/run.sh makes that a tmpfs
+  static const CString inputPath = folder.File(std::string(kModelFileName));
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  WriteWholeFile(inputPath, input);
+  WriteBytes(inputPath, input);
 
   // Every combination against the model, with the default buffers.
   const std::vector<ConvertOptions> combinations = OptionCombinations(method);

@@ -32,7 +32,12 @@ for variant in "${variants[@]}"; do
   fi
   cmake -S "$root" -B "$root/build/$variant" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DWEXAL_FUZZ=ON \
     -DWEXAL_FUZZ_PORTABLE_SCAN="$portable" -DWEXAL_TESTS=OFF >/dev/null
-  cmake --build "$root/build/$variant" -j "$jobs" --target "${targets[@]}" >/dev/null
+  # Quiet unless the build fails; then what the compiler said.
+  if ! cmake --build "$root/build/$variant" -j "$jobs" --target "${targets[@]}" >"$root/build/$variant.log" 2>&1; then
+    grep -E -A12 'error|FAILED' "$root/build/$variant.log" | head -n 60 >&2
+    echo "fuzz: building $variant failed; the whole log is $root/build/$variant.log" >&2
+    exit 1
+  fi
 done
 
 # The targets convert real files: give them a tmpfs of their own.

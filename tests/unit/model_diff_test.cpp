@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 #include "fuzz/ConverterRun.h"
 #include "fuzz/Model.h"
 

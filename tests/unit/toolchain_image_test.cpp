@@ -9,7 +9,7 @@
 #include <string>
 
 #include "RunCli.h"
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 #include <fstream>
 #include <iterator>
@@ -21,7 +21,7 @@ TempDir::~TempDir() {
 
 CString TempDir::File(const std::string& name) const { return Utf16FromUtf8((path_ / name).string()); }
 
-void WriteBytes(const CString& path, const std::string& bytes) {
+void WriteBytes(const CString& path, std::string_view bytes) {
   std::ofstream out(Utf8FromUtf16(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write test file");
