@@ -51,8 +51,6 @@ class CStdioFile {
   // the output cannot be written; the file is then closed by the destructor.
   void Close();
 
-  const CString& GetFilePath() const { return file_.Path(); }
-
   // --- Reading ---------------------------------------------------------
 
   // Starts the next line, skipping what is left of the current one. False at
