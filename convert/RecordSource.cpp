@@ -2,11 +2,16 @@
 
 #include "convert/HexField.h"
 
+namespace {
+
+// Fills record's fields from its text.
 void DecodeFields(Record& record) {
   record.count = ParseHexField(record.CountField());
   record.address = ParseHexField(record.AddressField());
   record.type = TypeOfField(record.TypeField());
 }
+
+}  // namespace
 
 bool RecordSource::NextInGeneral(Record& record) {
   if (!sourceFile_.ReadLine()) return false;

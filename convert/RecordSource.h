@@ -66,6 +66,3 @@ class RecordSource {
   CStdioFile& sourceFile_;
   char held_[kHeld];
 };
-
-// Fills record's fields from its text (record.text and its line set).
-void DecodeFields(Record& record);
