@@ -6,7 +6,7 @@ WIN32 := build/win32
 SANITIZE := build/sanitize
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps native win32 sanitize test test-native test-sanitize test-win32 run bench fuzz fuzz-short screenshots dist clean
+.PHONY: all deps native win32 sanitize test test-native test-sanitize test-win32 run bench fuzz fuzz-short screenshots dist deb clean
 
 all: native win32
 
@@ -41,7 +41,7 @@ test: test-native test-sanitize test-win32 fuzz-short
 run: native win32
 	@bash scripts/run-wexal.sh
 
-bench: native
+bench: native win32
 	@bash bench/run.sh
 
 fuzz: deps
@@ -55,6 +55,10 @@ screenshots: win32
 
 dist: win32
 	@bash scripts/dist.sh
+
+# dist/wexal-convert_<version>_<architecture>.deb, checked by lintian.
+deb: native
+	@bash scripts/deb.sh $(NATIVE) dist
 
 clean:
 	rm -rf build dist

@@ -14,14 +14,19 @@ const std::u16string_view kUsage =
     u"  -                  read standard input, write standard output\n"
     u"  --extended         honour extended address records: 02 (segment, value x 16)\n"
     u"                     and 04 (linear, value x 65536) set the base of the data\n"
-    u"                     records that follow; 02 to 05 write no line. Method 1\n"
-    u"                     writes word addresses of 4 or more digits; method 2 writes\n"
-    u"                     the low 16 bits and an 04 record with the high 16 bits\n"
-    u"                     before the first data record and whenever they change.\n"
+    u"                     records that follow; 02 to 05 write no line. After a 02\n"
+    u"                     record an offset wraps inside its 64 KiB segment: a record\n"
+    u"                     past FFFF is written in two pieces. Method 1 writes word\n"
+    u"                     addresses of 4 or more digits, and an odd last byte as a\n"
+    u"                     word of its own with a warning; method 2 writes the low 16\n"
+    u"                     bits and an 04 record with the high 16 bits before the\n"
+    u"                     first data record and whenever they change. Data at an odd\n"
+    u"                     byte address stops the file (exit status 1).\n"
     u"                       wexal-convert -m 1 --extended firmware.hex\n"
     u"  --strict           verify every record first (hex digits, length, checksum,\n"
-    u"                     type, an end-of-file record); the first bad one stops the\n"
-    u"                     file with FILE:LINE:COLUMN: what is wrong (exit status 1).\n"
+    u"                     type, the address 0000 of 02 to 05, an end-of-file record);\n"
+    u"                     the first bad one stops the file with\n"
+    u"                     FILE:LINE:COLUMN: what is wrong (exit status 1).\n"
     u"                       wexal-convert -m 2 --strict firmware.hex\n"
     u"  --fix-checksums    method 2: give every record written a valid checksum.\n"
     u"                       wexal-convert -m 2 --extended --fix-checksums firmware.hex\n"
@@ -45,13 +50,13 @@ const std::u16string_view kUsage =
     u"                       wexal-convert --format lattice --depth 4096 firmware.hex\n"
     u"  --fill BYTE        the byte where no record put one (default 0x00)\n"
     u"                       wexal-convert --format bin --fill 0xFF firmware.hex\n"
-    u"  -o OUT             the output of the one FILE; - for standard output\n"
+    u"  -o, --output OUT   the output of the one FILE; - for standard output\n"
     u"                       wexal-convert --format vmem -o - firmware.hex\n"
     u"  --help             show this text\n"
     u"  --version          show the version\n"
-    u"Exit status: 0 all converted, 1 a file failed the format check (or, with\n"
-    u"--strict or --format, verification), 2 a file error ended the batch, 64 usage\n"
-    u"error.\n";
+    u"Exit status: 0 all converted (warnings are printed, FILE:LINE:COLUMN: warning:),\n"
+    u"1 a file failed the format check (or, with the options, stopped on a problem),\n"
+    u"2 a file error ended the batch, 64 usage error.\n";
 
 namespace {
 
@@ -133,7 +138,7 @@ std::optional<UsageError> TakeValue(std::u16string_view name, std::u16string_vie
     const std::optional<std::uint64_t> fill = ParseNumber(value);
     if (!fill || *fill > 0xFF) return Error(u"the fill must be a byte, 0 to 255 (or 0x00 to 0xFF), not ", value);
     parsed.layout.fill = static_cast<std::uint8_t>(*fill);
-  } else {  // -o
+  } else {  // --output
     parsed.output = CString(value);
   }
   return std::nullopt;
@@ -149,7 +154,7 @@ struct ValueOption {
 constexpr ValueOption kValueOptions[] = {
     {u"--method", u"-m", true, false}, {u"--format", u"", false, false}, {u"--width", u"", false, true},
     {u"--offset", u"", false, true},   {u"--depth", u"", false, true},   {u"--fill", u"", false, true},
-    {u"-o", u"-o", false, true},
+    {u"--output", u"-o", false, true},
 };
 
 void NoteOption(std::u16string_view name, bool methodOnly, bool imageOnly, Arguments& parsed) {
@@ -165,7 +170,7 @@ Request Check(Arguments parsed) {
     if (!parsed.firstMethodOption.empty()) return Error(u"--format cannot be used with ", parsed.firstMethodOption);
     if (parsed.files.empty()) return Error(u"no file given");
     if (usesStandardStream && parsed.files.size() > 1) return Error(u"- must be the only file");
-    if (parsed.output && parsed.files.size() > 1) return Error(u"-o takes the output of one file, not of several");
+    if (parsed.output && parsed.files.size() > 1) return Error(u"--output takes the output of one file, not of several");
     return ImageRequest{{*parsed.format, parsed.layout}, std::move(parsed.files), std::move(parsed.output)};
   }
   if (!parsed.firstImageOption.empty()) return Error(parsed.firstImageOption, u" needs --format");

@@ -9,8 +9,9 @@
 #include "convert/Convert.h"
 #include "convert/ConvertImage.h"
 #include "framework/String.h"
+#include "WexalVersion.h"
 
-inline constexpr std::u16string_view kVersion = u"1.0.0.1";
+inline constexpr std::u16string_view kVersion = u"" WEXAL_VERSION;
 inline constexpr std::u16string_view kStandardStream = u"-";
 
 extern const std::u16string_view kUsage;

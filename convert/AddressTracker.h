@@ -28,7 +28,9 @@ struct Placement {
 inline std::uint32_t WordAddressOf(std::int64_t byteAddress) { return static_cast<std::uint32_t>(byteAddress / 2); }
 
 // A record placed at its own address field, as the plain methods place it.
-Placement PlainPlacement(const Record& record);
+inline Placement PlainPlacement(const Record& record) {
+  return {record.address, record.count > 0 ? record.ByteCount() : 0, 0, false};
+}
 
 class AddressTracker {
  public:
@@ -36,17 +38,38 @@ class AddressTracker {
   // true; nothing is written for it. False for any other record. The value
   // of 02 and 04 is the four characters after the type, parsed like the
   // address field (in a valid record, its two data bytes).
-  bool TakeAddressRecord(const Record& record);
+  bool TakeAddressRecord(const Record& record) {
+    return record.type != RecordType::data && record.type != RecordType::other &&
+           record.type != RecordType::endOfFile && TakeBase(record);
+  }
 
   // The placement of a record at the current base. A whole record that runs
   // past the end of its segment (02 mode) is split at the wrap.
-  Placement Place(const Record& record) const;
+  Placement Place(const Record& record) const {
+    Placement placement = PlainPlacement(record);
+    placement.firstAddress = base_ + record.address;
+    placement.extended = true;
+    if (segmented_ && record.address >= 0 && std::int64_t{record.address} + record.count > kSegmentSize) {
+      SplitAtSegmentEnd(record, placement);
+    }
+    return placement;
+  }
 
  private:
+  static constexpr std::int64_t kSegmentSize = 0x10000;
+
+  bool TakeBase(const Record& record);
+  void SplitAtSegmentEnd(const Record& record, Placement& placement) const;
+
   std::int64_t base_ = 0;
   bool segmented_ = false;
 };
 
+Problem OddAddress(const Record& record, const Placement& placement);
+
 // For a writer of whole words: oddAddress when the record's data starts at
 // an odd byte address.
-std::optional<Problem> CheckWordAlignment(const Record& record, const Placement& placement);
+inline std::optional<Problem> CheckWordAlignment(const Record& record, const Placement& placement) {
+  if (record.count < 1 || placement.firstAddress % 2 == 0) return std::nullopt;
+  return OddAddress(record, placement);
+}

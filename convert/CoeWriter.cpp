@@ -30,11 +30,10 @@ class CoeWriter final : public WordSink {
   static constexpr size_t kMaxText = 1 + 2 + kMaxWordDigits;
 
   void WriteWord(const std::uint8_t* word) {
-    OutputLine<kMaxText> text(desFile_);
-    char* out = text.Begin();
-    if (written_) *out++ = ',';
-    out = AppendLineEnd(out);
-    text.Write(FormatWord(word, wordBytes_, out));
+    WriteBuiltLine<kMaxText>(desFile_, [&](char* out) {
+      if (written_) *out++ = ',';
+      return FormatWord(word, wordBytes_, AppendLineEnd(out));
+    });
     written_ = true;
   }
 

@@ -18,7 +18,7 @@ inline size_t WordCount(std::int32_t count) { return count > 1 ? static_cast<siz
 // Writes words data words from position at of text, each after a space when
 // spaced. Returns the end of what it wrote.
 template <bool spaced>
-char* WriteDataWords(std::string_view text, size_t at, size_t words, char* out) {
+[[gnu::always_inline]] inline char* WriteDataWords(std::string_view text, size_t at, size_t words, char* out) {
   const char* p = text.data() + (at < text.size() ? at : text.size());
   const char* const end = text.data() + text.size();
   const size_t whole = std::min(words, static_cast<size_t>(end - p) / 4);

@@ -34,7 +34,9 @@ inline int HexPairValue(const char* two) {
 }
 
 // The byte written by two hex digits (both must be digits).
-inline std::uint8_t HexByte(const char* two) { return static_cast<std::uint8_t>(HexPairValue(two)); }
+inline std::uint8_t HexByte(const char* two) {
+  return static_cast<std::uint8_t>(HexDigitValue(two[0]) << 4 | HexDigitValue(two[1]));
+}
 
 // The two upper-case hex digits of each byte value.
 inline constexpr std::array<std::array<char, 2>, 256> kUpperHexPairs = [] {
@@ -56,9 +58,14 @@ inline char* FormatHexWord(std::uint16_t value, char* out) {
   return FormatHexByte(static_cast<std::uint8_t>(value & 0xFF), out);
 }
 
+// FormatHexAtLeast4 for a value above 0xFFFF.
+char* FormatHexOver4(std::uint32_t value, char* out);
+
 // Writes value in upper-case hex, at least four digits and at most eight;
 // returns the end.
-char* FormatHexAtLeast4(std::uint32_t value, char* out);
+inline char* FormatHexAtLeast4(std::uint32_t value, char* out) {
+  return value <= 0xFFFF ? FormatHexWord(static_cast<std::uint16_t>(value), out) : FormatHexOver4(value, out);
+}
 
 // The longest text FormatHexAtLeast4 writes.
 inline constexpr size_t kMaxHex32 = 8;

@@ -9,17 +9,17 @@
 #include "convert/HexDigits.h"
 
 // ParseHexField for a field that is not all hex digits.
-std::int32_t ParseHexFieldInFull(std::string_view field);
+[[gnu::cold]] std::int32_t ParseHexFieldInFull(std::string_view field);
 
 // Parses field (at most 4 characters) as strtol parses it with base 16:
 // leading white space, an optional sign, an optional 0x or 0X, then hex
 // digits of either case up to the first other character; no digits give 0.
 // A byte outside ASCII is never a digit.
-inline std::int32_t ParseHexField(std::string_view field) {
+[[gnu::always_inline]] inline std::int32_t ParseHexField(std::string_view field) {
   if (field.size() == 4) {  // the address field of a whole line
-    const int high = HexPairValue(field.data());
-    const int low = HexPairValue(field.data() + 2);
-    if ((high | low) >= 0) return high << 8 | low;
+    const int d0 = HexDigitValue(field[0]), d1 = HexDigitValue(field[1]);
+    const int d2 = HexDigitValue(field[2]), d3 = HexDigitValue(field[3]);
+    if ((d0 | d1 | d2 | d3) >= 0) return d0 << 12 | d1 << 8 | d2 << 4 | d3;
   } else if (field.size() == 2) {  // the count field of a whole line
     const int value = HexPairValue(field.data());
     if (value >= 0) return value;

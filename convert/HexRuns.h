@@ -20,12 +20,17 @@ inline size_t FirstNonHexDigit(const char* text, size_t size) {
 
 inline bool AllHexDigitsPortable(const char* text, size_t size) { return FirstNonHexDigit(text, size) == size; }
 
-// The sum, modulo 256, of the bytes written by size hex digits (size even,
-// all digits).
-inline std::uint8_t SumOfHexBytesPortable(const char* digits, size_t size) {
-  unsigned sum = 0;
-  for (size_t i = 0; i + 1 < size; i += 2) sum += HexByte(digits + i);
-  return static_cast<std::uint8_t>(sum);
+// When all size characters at digits (size even) are hex digits: true, and
+// sum is the sum, modulo 256, of the bytes they write. False otherwise.
+inline bool SumIfHexDigitsPortable(const char* digits, size_t size, std::uint8_t& sum) {
+  unsigned total = 0;
+  for (size_t i = 0; i + 1 < size; i += 2) {
+    const int byte = HexPairValue(digits + i);
+    if (byte < 0) return false;
+    total += static_cast<unsigned>(byte);
+  }
+  sum = static_cast<std::uint8_t>(total);
+  return true;
 }
 
 // Writes the bytes of size hex digit pairs at digits (all digits) to out.
@@ -36,14 +41,13 @@ inline void DecodeHexBytesPortable(const char* digits, size_t size, std::uint8_t
 #if defined(WEXAL_HAS_SSE2_KERNELS)
 
 // For sixteen bytes: all ones where the byte is a hex digit of either case.
+// A digit is c - '0' below 10; a letter (c | 0x20) - 'a' below 6, both
+// unsigned (as the minimum with the bound, compared).
 WEXAL_TARGET_SSE2 inline __m128i HexDigitMaskSse2(__m128i bytes) {
-  // Signed compares: bytes from 0x80 up are negative, so never in range.
-  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
-                                      _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
-  const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-  const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
-                                       _mm_cmplt_epi8(lower, _mm_set1_epi8('f' + 1)));
-  return _mm_or_si128(digit, letter);
+  const __m128i digit = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  return _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit),
+                      _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter));
 }
 
 WEXAL_TARGET_SSE2 inline __m128i Load16Sse2(const char* p) {
@@ -60,30 +64,55 @@ WEXAL_TARGET_SSE2 inline bool AllHexDigitsSse2(const char* text, size_t size) {
   return _mm_movemask_epi8(all) == 0xFFFF;
 }
 
-// The values of sixteen hex digits: a digit's low four bits, plus 9 for a
-// letter (bit 0x40).
+// One block of SumIfHexDigitsSse2: its digits checked into all, the bytes
+// of those in keep added to the 16-bit lanes. A digit's value is c - '0', a
+// letter's (c | 0x20) - 'a' + 10; each pair of values (the first at an even
+// position) makes a byte in a 16-bit lane.
+WEXAL_TARGET_SSE2 inline void AddHexBlockSse2(__m128i block, __m128i keep, __m128i& all, __m128i& lanes) {
+  const __m128i digit = _mm_sub_epi8(block, _mm_set1_epi8('0'));
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(block, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+  const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+  all = _mm_and_si128(all, _mm_or_si128(isDigit, isLetter));
+  const __m128i letterValue = _mm_add_epi8(letter, _mm_set1_epi8(10));
+  const __m128i values =
+      _mm_and_si128(_mm_or_si128(_mm_and_si128(digit, isDigit), _mm_and_si128(letterValue, isLetter)), keep);
+  const __m128i first = _mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00FF)), 4);
+  lanes = _mm_add_epi16(lanes, _mm_add_epi16(first, _mm_srli_epi16(values, 8)));
+}
+
+// SumIfHexDigitsPortable sixteen digits at a time. A run that is not a
+// multiple of 16 ends with a block that overlaps the one before it, the
+// digits already counted masked off. The lanes cannot overflow: a line holds
+// at most a few dozen blocks of a record.
+WEXAL_TARGET_SSE2 inline bool SumIfHexDigitsSse2(const char* digits, size_t size, std::uint8_t& sum) {
+  if (size < 16) return SumIfHexDigitsPortable(digits, size, sum);
+  // Loaded at n: 16 - n zero bytes, then n bytes of ones.
+  alignas(16) static constexpr std::uint8_t kLastBytes[32] = {
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  __m128i all = _mm_set1_epi8(-1);
+  __m128i lanes = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + 16 <= size; i += 16) AddHexBlockSse2(Load16Sse2(digits + i), _mm_set1_epi8(-1), all, lanes);
+  if (i < size) {
+    const __m128i fresh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastBytes + (size - i)));
+    AddHexBlockSse2(Load16Sse2(digits + size - 16), fresh, all, lanes);
+  }
+  // The eight lanes summed: pairs, then halves, then quarters.
+  __m128i total = _mm_madd_epi16(lanes, _mm_set1_epi16(1));
+  total = _mm_add_epi32(total, _mm_shuffle_epi32(total, 0x4E));
+  total = _mm_add_epi32(total, _mm_shuffle_epi32(total, 0xB1));
+  sum = static_cast<std::uint8_t>(_mm_cvtsi128_si32(total));
+  return _mm_movemask_epi8(all) == 0xFFFF;
+}
+
+// The values of sixteen hex digits (all digits): a digit's low four bits,
+// plus 9 for a letter (bit 0x40).
 WEXAL_TARGET_SSE2 inline __m128i HexDigitValuesSse2(__m128i digits) {
   const __m128i letterBit = _mm_set1_epi8(0x40);
   const __m128i letter = _mm_cmpeq_epi8(_mm_and_si128(digits, letterBit), letterBit);
   return _mm_add_epi8(_mm_and_si128(digits, _mm_set1_epi8(0x0F)), _mm_and_si128(letter, _mm_set1_epi8(9)));
-}
-
-// SumOfHexBytesPortable sixteen digits at a time: the first digit of each
-// pair counts 16 times.
-WEXAL_TARGET_SSE2 inline std::uint8_t SumOfHexBytesSse2(const char* digits, size_t size) {
-  const __m128i firstOfPair = _mm_set1_epi16(0x00FF);
-  __m128i high = _mm_setzero_si128();
-  __m128i low = _mm_setzero_si128();
-  size_t i = 0;
-  for (; i + 16 <= size; i += 16) {
-    const __m128i v = HexDigitValuesSse2(Load16Sse2(digits + i));
-    high = _mm_add_epi64(high, _mm_sad_epu8(_mm_and_si128(v, firstOfPair), _mm_setzero_si128()));
-    low = _mm_add_epi64(low, _mm_sad_epu8(_mm_andnot_si128(firstOfPair, v), _mm_setzero_si128()));
-  }
-  const __m128i sums = _mm_add_epi64(_mm_slli_epi64(high, 4), low);
-  const auto total = static_cast<unsigned>(_mm_cvtsi128_si32(sums)) +
-                     static_cast<unsigned>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
-  return static_cast<std::uint8_t>(total + SumOfHexBytesPortable(digits + i, size - i));
 }
 
 // DecodeHexBytesPortable sixteen bytes at a time: in each 16-bit lane the
@@ -130,8 +159,8 @@ inline bool AllHexDigits(const char* text, size_t size) {
   return WEXAL_PICK_SSE2(AllHexDigitsSse2(text, size), AllHexDigitsPortable(text, size));
 }
 
-// The sum, modulo 256, of the bytes written by size hex digits (size even,
-// all digits).
-inline std::uint8_t SumOfHexBytes(const char* digits, size_t size) {
-  return WEXAL_PICK_SSE2(SumOfHexBytesSse2(digits, size), SumOfHexBytesPortable(digits, size));
+// When all size characters at digits (size even) are hex digits: true, and
+// sum is the sum, modulo 256, of the bytes they write. False otherwise.
+inline bool SumIfHexDigits(const char* digits, size_t size, std::uint8_t& sum) {
+  return WEXAL_PICK_SSE2(SumIfHexDigitsSse2(digits, size, sum), SumIfHexDigitsPortable(digits, size, sum));
 }

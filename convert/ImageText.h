@@ -11,10 +11,10 @@
 // The most digits a word has (64 bits).
 inline constexpr size_t kMaxWordDigits = 16;
 
-// Writes the wordBytes bytes of a word, most significant first (as
-// ImageWords hands them), as upper-case hex digits; returns the end.
+// Writes the wordBytes bytes (at most 8) of a word, most significant first
+// (as ImageWords hands them), as upper-case hex digits; returns the end.
 inline char* FormatWord(const std::uint8_t* word, unsigned wordBytes, char* out) {
-  for (unsigned i = 0; i < wordBytes; ++i) out = FormatHexByte(word[i], out);
+  for (unsigned i = 0; i < wordBytes && i < kMaxWordDigits / 2; ++i) out = FormatHexByte(word[i], out);
   return out;
 }
 

@@ -28,8 +28,7 @@ class LatticeWriter final : public WordSink {
   static constexpr size_t kMaxText = kMaxWordDigits + 2;
 
   void WriteWord(const std::uint8_t* word) {
-    OutputLine<kMaxText> line(desFile_);
-    line.Write(AppendLineEnd(FormatWord(word, wordBytes_, line.Begin())));
+    WriteBuiltLine<kMaxText>(desFile_, [&](char* out) { return AppendLineEnd(FormatWord(word, wordBytes_, out)); });
   }
 
   CStdioFile& desFile_;

@@ -43,21 +43,21 @@ class MifWriter final : public WordSink {
 
   void WriteRange() {
     if (rangeWords_ == 0) return;
-    OutputLine<kMaxText> line(desFile_);
-    char* out = line.Begin();
-    if (rangeWords_ == 1) {
-      out = FormatHexAtLeast(rangeFirst_, addressDigits_, out);
-    } else {
-      *out++ = '[';
-      out = FormatHexAtLeast(rangeFirst_, addressDigits_, out);
-      out = Append(out, "..");
-      out = FormatHexAtLeast(rangeFirst_ + rangeWords_ - 1, addressDigits_, out);
-      *out++ = ']';
-    }
-    out = Append(out, " : ");
-    out = FormatWord(rangeValue_, wordBytes_, out);
-    *out++ = ';';
-    line.Write(AppendLineEnd(out));
+    WriteBuiltLine<kMaxText>(desFile_, [this](char* out) {
+      if (rangeWords_ == 1) {
+        out = FormatHexAtLeast(rangeFirst_, addressDigits_, out);
+      } else {
+        *out++ = '[';
+        out = FormatHexAtLeast(rangeFirst_, addressDigits_, out);
+        out = Append(out, "..");
+        out = FormatHexAtLeast(rangeFirst_ + rangeWords_ - 1, addressDigits_, out);
+        *out++ = ']';
+      }
+      out = Append(out, " : ");
+      out = FormatWord(rangeValue_, wordBytes_, out);
+      *out++ = ';';
+      return AppendLineEnd(out);
+    });
   }
 
   CStdioFile& desFile_;

@@ -1,37 +1,31 @@
 #pragma once
-// Where one output line is built: straight in the output file's buffer when
-// it has room for the longest line, else in a local array.
+// Writing one output line that is built in place: straight in the output
+// file's buffer when it has room for the longest such line (always, but for
+// the tiny buffers of tests), else in a local array.
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "framework/StdioFile.h"
 
-template <size_t kMaxSize>
-class OutputLine {
- public:
-  explicit OutputLine(CStdioFile& desFile) : desFile_(desFile), begin_(desFile.Reserve(kMaxSize)) {
-    if (begin_ == nullptr) begin_ = local_;
+// WriteBuiltLine when the buffer is too small: through a local array.
+template <size_t kMaxSize, class Build>
+[[gnu::noinline]] void WriteBuiltLineThroughArray(CStdioFile& desFile, const Build& build) {
+  char line[kMaxSize];
+  desFile.WriteString({line, static_cast<size_t>(build(line) - line)});
+}
+
+// Writes the line that build(out) writes at out, at most kMaxSize bytes;
+// build returns the end of what it wrote. Throws CFileException.
+template <size_t kMaxSize, class Build>
+inline void WriteBuiltLine(CStdioFile& desFile, const Build& build) {
+  if (char* const begin = desFile.Reserve(kMaxSize)) {
+    desFile.Commit(build(begin));
+  } else {
+    WriteBuiltLineThroughArray<kMaxSize>(desFile, build);
   }
-  OutputLine(const OutputLine&) = delete;
-  OutputLine& operator=(const OutputLine&) = delete;
-
-  char* Begin() const { return begin_; }
-
-  // Takes [Begin(), end) into the output. Throws CFileException.
-  void Write(const char* end) {
-    if (begin_ == local_) {
-      desFile_.WriteString({local_, static_cast<size_t>(end - local_)});
-    } else {
-      desFile_.Commit(end);
-    }
-  }
-
- private:
-  CStdioFile& desFile_;
-  char* begin_;
-  char local_[kMaxSize];
-};
+}
 
 // Appends CR LF; returns the end.
 inline char* AppendLineEnd(char* out) {
@@ -40,8 +34,13 @@ inline char* AppendLineEnd(char* out) {
   return out + 2;
 }
 
-// Appends text; returns the end.
+// Appends text; returns the end. Two characters (a field, a checksum) are
+// the common case.
 inline char* Append(char* out, std::string_view text) {
-  for (const char c : text) *out++ = c;
-  return out;
+  if (text.size() == 2) {
+    std::memcpy(out, text.data(), 2);
+  } else if (!text.empty()) {
+    std::memcpy(out, text.data(), text.size());
+  }
+  return out + text.size();
 }

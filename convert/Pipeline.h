@@ -29,12 +29,10 @@ struct ConvertOutcome {
   bool Converted() const { return !stoppedBy; }
 };
 
-// Runs sourceFile's records through writer. Reports every problem to sink as
-// it is found; the first one that is not a warning stops the conversion and
-// is returned. Holds one record's memory; allocates nothing per line. Throws
-// CFileException.
-template <class Writer>
-ConvertOutcome RunPipeline(CStdioFile& sourceFile, Writer& writer, const PipelineFlags& flags, ProblemSink& sink) {
+// The loop of RunPipeline, its flags fixed when it is compiled so that the
+// per-line work of an option is not there when the option is off.
+template <bool strict, bool extended, class Writer>
+ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, ProblemSink& sink) {
   const auto stop = [&sink](const Problem& problem) {
     sink.Report(problem);
     return ConvertOutcome{problem};
@@ -43,21 +41,35 @@ ConvertOutcome RunPipeline(CStdioFile& sourceFile, Writer& writer, const Pipelin
   AddressTracker addresses;
   bool endOfFileSeen = false;
   for (Record record; records.Next(record);) {
-    if (std::optional<Problem> problem = flags.strict ? CheckStrictly(record) : CheckFormat(record)) {
+    if (std::optional<Problem> problem = strict ? CheckStrictly(record) : CheckFormat(record)) {
       return stop(*problem);
     }
     if (record.type == RecordType::endOfFile) {
       endOfFileSeen = true;
       if (Writer::kStopsAtEndOfFile) return {};
     }
-    if (flags.extended && addresses.TakeAddressRecord(record)) continue;
-    const bool extended = flags.extended && record.type != RecordType::endOfFile;
-    const Placement placement = extended ? addresses.Place(record) : PlainPlacement(record);
-    if (extended && !Writer::kTakesAnyAlignment) {
+    if (extended && addresses.TakeAddressRecord(record)) continue;
+    const bool placedByBase = extended && record.type != RecordType::endOfFile;
+    const Placement placement = placedByBase ? addresses.Place(record) : PlainPlacement(record);
+    if (placedByBase && !Writer::kTakesAnyAlignment) {
       if (std::optional<Problem> problem = CheckWordAlignment(record, placement)) return stop(*problem);
     }
     if (std::optional<Problem> problem = writer.Write(record, placement, sink)) return stop(*problem);
   }
-  if (flags.strict && !endOfFileSeen) return stop(MissingEndOfFile(sourceFile.LineNumber()));
+  if (strict && !endOfFileSeen) return stop(MissingEndOfFile(sourceFile.LineNumber()));
   return {};
+}
+
+// Runs sourceFile's records through writer. Reports every problem to sink as
+// it is found; the first one that is not a warning stops the conversion and
+// is returned. Holds one record's memory; allocates nothing per line. Throws
+// CFileException.
+template <class Writer>
+ConvertOutcome RunPipeline(CStdioFile& sourceFile, Writer& writer, const PipelineFlags& flags, ProblemSink& sink) {
+  if (flags.strict) {
+    return flags.extended ? RunPipelineWith<true, true>(sourceFile, writer, sink)
+                          : RunPipelineWith<true, false>(sourceFile, writer, sink);
+  }
+  return flags.extended ? RunPipelineWith<false, true>(sourceFile, writer, sink)
+                        : RunPipelineWith<false, false>(sourceFile, writer, sink);
 }

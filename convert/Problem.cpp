@@ -61,8 +61,8 @@ CString DescribeProblem(const Problem& problem) {
       return u"data record starts at an odd address (0x" + Hex32(problem.address) +
              u"); --format writes memory images of any alignment";
     case ProblemKind::oddByteCount:
-      return u"warning: odd byte count " + Hex(problem.value) + u": the last byte is written as the word 00" +
-             CString(problem.text, problem.text + 2);
+      return u"warning: odd byte count " + CString(problem.text, problem.text + 2) +
+             u": the last byte is written as the word 00" + CString(problem.text + 2, problem.text + 4);
     case ProblemKind::byteAlreadySet:
       return u"byte " + ByteAddress(problem.address) + u" already set to " + Hex(problem.value) + u" by line " +
              Decimal(problem.number);

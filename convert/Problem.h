@@ -21,7 +21,7 @@ enum class ProblemKind : std::uint8_t {
   addressNotZero,     // strict: value is the record type (02 to 05), whose address must be 0000
   missingEndOfFile,   // strict: the input ended without an end-of-file record
   oddAddress,         // extended: address is the odd byte address of the record's first byte
-  oddByteCount,       // extended, warning: value is the count, text the last byte, padded to a word
+  oddByteCount,       // extended, warning: text is the count field and the last byte, padded to a word
   byteAlreadySet,     // image: address is the byte, value what it holds, number the line that set it
   belowOffset,        // image: address is the byte, number the offset (the byte address of word 0)
   beyondDepth,        // image: address is the byte, number the depth in words
@@ -35,7 +35,7 @@ struct Problem {
   std::uint8_t value = 0;    // see ProblemKind
   std::uint64_t address = 0;  // see ProblemKind
   std::uint64_t number = 0;   // see ProblemKind
-  char text[2] = {};          // see ProblemKind
+  char text[4] = {};          // see ProblemKind
 };
 
 // True for the problems that do not stop the file.

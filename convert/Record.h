@@ -46,12 +46,6 @@ struct Record {
   std::int32_t count = 0;    // the count field, parsed like strtol
   std::int32_t address = 0;  // the address field, parsed like strtol
   RecordType type = RecordType::other;
-  // The count, address and type fields and all 2 x count data digits are on
-  // the line and are hex digits (the checksum need not be there or be right).
-  bool whole = false;
-  // Hex digits only, and exactly as long as the count says: whole, with a
-  // checksum and nothing after it.
-  bool wellFormed = false;
 
   bool PassesFormatCheck() const { return colons > 0; }
   bool RestInFile() const { return restSource != nullptr; }
@@ -68,12 +62,24 @@ struct Record {
   // The 1-based column in the line of a position in text.
   std::uint64_t Column(size_t position) const { return colons + position + 1; }
 
-  // For a whole record: the number of data bytes, the digits of byte i, the
-  // sum of the bytes of count, address, type and data.
+  // The count, address and type fields and all 2 x count data digits are on
+  // the line and are hex digits (the checksum need not be there or be right).
+  bool IsWhole() const {
+    return count >= 0 && text.size() >= DataEnd() && AllHexDigits(text.data(), DataEnd());
+  }
+  // Where the data end: kDataAt + 2 x count (for a count of at least 0).
+  size_t DataEnd() const { return kDataAt + 2 * ByteCount(); }
+
+  // IsWhole, and then bodySum is the sum, modulo 256, of the bytes of count,
+  // address, type and data.
+  bool IsWholeWithSum(std::uint8_t& bodySum) const {
+    return count >= 0 && text.size() >= DataEnd() && SumIfHexDigits(text.data(), DataEnd(), bodySum);
+  }
+
+  // For a whole record: the number of data bytes, the digits of byte i.
   size_t ByteCount() const { return static_cast<size_t>(count); }
   const char* DataDigits(size_t i) const { return text.data() + kDataAt + 2 * i; }
   std::uint8_t DataByte(size_t i) const { return HexByte(DataDigits(i)); }
-  std::uint8_t BodySum() const { return SumOfHexBytes(text.data(), kDataAt + 2 * ByteCount()); }
 };
 
 // The record type of a type field: "00" to "05" by their exact text, any

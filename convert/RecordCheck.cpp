@@ -30,18 +30,6 @@ int FixedCountOf(RecordType type) {
   return -1;
 }
 
-// Hex digits only, and as long as the count says.
-std::optional<Problem> CheckForm(const Record& record) {
-  const std::string_view digits = record.text;
-  if (const size_t bad = FirstNonHexDigit(digits.data(), digits.size()); bad < digits.size()) {
-    return At(record, ProblemKind::notHexDigit, bad);
-  }
-  if (digits.size() < kShortestRecordDigits) return At(record, ProblemKind::tooShort, digits.size());
-  const size_t expected = kShortestRecordDigits + 2 * size_t{HexByte(digits.data())};
-  if (record.RestInFile() || digits.size() != expected) return At(record, ProblemKind::countMismatch, kCountAt);
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<Problem> CheckFormat(const Record& record) {
@@ -62,14 +50,20 @@ std::optional<Problem> CheckStrictly(const Record& record) {
     problem.column = 2;  // the second colon
     return problem;
   }
-  if (!record.wellFormed) {
-    if (std::optional<Problem> problem = CheckForm(record)) return problem;
-  }
-  const size_t checksumAt = record.text.size() - 2;
-  const auto checksum = HexByte(record.text.data() + checksumAt);
-  const std::uint8_t sum = record.BodySum();
-  if (static_cast<std::uint8_t>(sum + checksum) != 0) {
-    return At(record, ProblemKind::checksumMismatch, checksumAt, static_cast<std::uint8_t>(0x100 - sum));
+  // Hex digits only (summed as they are checked), as long as the count says.
+  const std::string_view digits = record.text;
+  std::uint8_t sum = 0;
+  const bool hexOnly = digits.size() % 2 == 0 ? SumIfHexDigits(digits.data(), digits.size(), sum)
+                                              : AllHexDigits(digits.data(), digits.size());
+  if (!hexOnly) return At(record, ProblemKind::notHexDigit, FirstNonHexDigit(digits.data(), digits.size()));
+  if (digits.size() < kShortestRecordDigits) return At(record, ProblemKind::tooShort, digits.size());
+  const size_t expected = kShortestRecordDigits + 2 * size_t{HexByte(digits.data())};
+  if (record.RestInFile() || digits.size() != expected) return At(record, ProblemKind::countMismatch, kCountAt);
+  // All the bytes, the checksum too, sum to 0.
+  if (sum != 0) {
+    const size_t checksumAt = digits.size() - 2;
+    const auto bodySum = static_cast<std::uint8_t>(sum - HexByte(digits.data() + checksumAt));
+    return At(record, ProblemKind::checksumMismatch, checksumAt, static_cast<std::uint8_t>(0x100 - bodySum));
   }
   const std::uint8_t type = HexByte(record.text.data() + kTypeAt);
   if (record.type == RecordType::other) return At(record, ProblemKind::unknownType, kTypeAt, type);

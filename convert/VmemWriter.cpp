@@ -38,20 +38,19 @@ class VmemWriter final : public WordSink {
   // when the line is full or first does not follow the last word written);
   // returns how many.
   size_t WriteLinePart(std::uint64_t first, const std::uint8_t* words, size_t count) {
-    OutputLine<kMaxText> text(desFile_);
-    char* out = text.Begin();
     const bool runStarts = lineWords_ == 0 || first != next_;
-    if (lineWords_ > 0 && (runStarts || lineWords_ == wordsPerLine_)) {
-      out = AppendLineEnd(out);
-      lineWords_ = 0;
-    }
-    if (runStarts) {
-      *out++ = '@';
-      out = FormatHexAtLeast(first, addressDigits_, out);
-    }
-    const size_t take = std::min<size_t>(count, wordsPerLine_ - lineWords_);
-    text.Write(FormatSpacedWords(words, take, wordBytes_, runStarts || lineWords_ > 0, out));
-    lineWords_ += static_cast<unsigned>(take);
+    const bool lineEnds = lineWords_ > 0 && (runStarts || lineWords_ == wordsPerLine_);
+    const size_t take = std::min<size_t>(count, wordsPerLine_ - (lineEnds ? 0 : lineWords_));
+    const bool spaceFirst = runStarts || (!lineEnds && lineWords_ > 0);
+    WriteBuiltLine<kMaxText>(desFile_, [&](char* out) {
+      if (lineEnds) out = AppendLineEnd(out);
+      if (runStarts) {
+        *out++ = '@';
+        out = FormatHexAtLeast(first, addressDigits_, out);
+      }
+      return FormatSpacedWords(words, take, wordBytes_, spaceFirst, out);
+    });
+    lineWords_ = static_cast<unsigned>(take) + (lineEnds ? 0 : lineWords_);
     next_ = first + take;
     return take;
   }

@@ -60,8 +60,6 @@ class CStdioFile {
   // destructor (a replacement removed).
   void Close();
 
-  const CString& GetFilePath() const { return file_.Path(); }
-
   // --- Reading ---------------------------------------------------------
 
   // Starts the next line, skipping what is left of the current one. False at

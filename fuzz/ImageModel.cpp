@@ -1,4 +1,4 @@
-#include "ImageModel.h"
+#include "fuzz/ImageModel.h"
 
 #include <cstdio>
 #include <map>

@@ -5,20 +5,18 @@
 // problem and the older output untouched. A difference, or a file error,
 // prints the case and aborts, so that the fuzzer keeps the input.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
-#include "ImageModel.h"
 #include "convert/ConvertImage.h"
 #include "framework/FileException.h"
+#include "fuzz/Escaped.h"
+#include "fuzz/ImageModel.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -65,62 +63,10 @@ std::string Describe(const Case& c) {
   return text;
 }
 
-std::string Escaped(std::string_view bytes, size_t limit = 400) {
-  std::string text;
-  for (size_t i = 0; i < bytes.size() && i < limit; ++i) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      text += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      text += hex;
-    }
-  }
-  return bytes.size() > limit ? text + "..." : text;
-}
-
 [[noreturn]] void Fail(const std::string& what, const Case& c) {
   std::fprintf(stderr, "\nfuzz: %s\n  options: %s\n  input (%zu bytes): \"%s\"\n", what.c_str(), Describe(c).c_str(),
                c.input.size(), Escaped(c.input).c_str());
   std::abort();
-}
-
-// A private folder for the input and output files, removed at exit. It
-// lives under $TMPDIR (fuzz/run.sh points that at a tmpfs).
-class WorkFolder {
- public:
-  WorkFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/wexal-fuzz-image-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-      std::perror("fuzz: mkdtemp");
-      std::abort();
-    }
-    path_ = pattern;
-  }
-  ~WorkFolder() {
-    for (const char* name : {"/in.hex", "/out"}) ::unlink((path_ + name).c_str());
-    ::rmdir(path_.c_str());
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-void WriteWholeFile(const std::string& path, std::string_view bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!file.flush()) {
-    std::perror("fuzz: writing a file");
-    std::abort();
-  }
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 struct Run {
@@ -129,11 +75,11 @@ struct Run {
   std::string output;    // the output file afterwards
 };
 
-Run Convert(const Case& c, const std::string& folder, const BufferSizes& sizes) {
-  const std::string input = folder + "/in.hex";
-  const std::string output = folder + "/out";
-  WriteWholeFile(input, c.input);
-  WriteWholeFile(output, kOldOutput);
+Run Convert(const Case& c, const TempDir& folder, const BufferSizes& sizes) {
+  const CString input = folder.File("in.hex");
+  const CString output = folder.File("out");
+  WriteBytes(input, c.input);
+  WriteBytes(output, kOldOutput);
   struct Recorder final : ProblemSink {
     std::string lines;
     void Report(const Problem& problem) override {
@@ -142,13 +88,12 @@ Run Convert(const Case& c, const std::string& folder, const BufferSizes& sizes) 
   } recorder;
   Run run;
   try {
-    run.converted =
-        ConvertFileToImage(c.options, Utf16FromUtf8(input), Utf16FromUtf8(output), recorder, sizes).Converted();
+    run.converted = ConvertFileToImage(c.options, input, output, recorder, sizes).Converted();
   } catch (const CFileException& error) {
     Fail(std::string("unexpected file error: ") + error.what(), c);
   }
   run.problems = recorder.lines;
-  run.output = ReadWholeFile(output);
+  run.output = ReadBytes(output);
   return run;
 }
 
@@ -156,12 +101,12 @@ Run Convert(const Case& c, const std::string& folder, const BufferSizes& sizes) 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (size < 3) return 0;
-  static const WorkFolder folder;
+  static const TempDir folder;  // under $TMPDIR: fuzz/run.sh makes that a tmpfs
   const Case c = CaseOf(data, size);
   const ImageModelResult model = ImageModelConvert(c.model, c.input, kMaxWords);
   if (model.problem.empty() && model.words > kMaxWords) return 0;
   for (const BufferSizes& sizes : kBufferSizes) {
-    const Run run = Convert(c, folder.Path(), sizes);
+    const Run run = Convert(c, folder, sizes);
     const std::string where = " (read buffer " + std::to_string(sizes.read) + ")";
     if (model.problem.empty()) {
       if (!run.converted || !run.problems.empty()) Fail("the converter reports " + run.problems + where, c);

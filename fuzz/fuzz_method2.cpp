@@ -1,9 +1,10 @@
-// Fuzz target: method 2 (word-addressed records) over arbitrary input bytes.
+// Fuzz target: method 2 (word-addressed records) over arbitrary input bytes,
+// with every combination of its options.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "Harness.h"
+#include "fuzz/Harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   CheckConversion(Method::wordRecords, data, size);

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (clang++, libFuzzer, ASan, UBSan) and runs each for
-# its share of SECONDS (default 300), starting from the seed corpus in
-# fuzz/corpus. Each target is built twice: with the text reader's SSE2 scan
-# (build/fuzz) and with its portable scan, the one the 32-bit Windows build
-# runs (build/fuzz-portable). Fails on any finding; the input that caused it
-# is kept in build/fuzz/artifacts/. Prints the executions each run reached.
+# Builds the fuzz targets (the root project with WEXAL_FUZZ: clang++,
+# libFuzzer, ASan, UBSan) and runs each for its share of SECONDS (default
+# 300), starting from the seed corpus in fuzz/corpus. Each target is built
+# twice: with the text reader's SSE2 scan (build/fuzz) and with its portable
+# scan, the one the 32-bit Windows build runs (build/fuzz-portable). Fails
+# on any finding; the input that caused it is kept in build/fuzz/artifacts/.
+# Prints the executions each run reached.
 #
 #   bash fuzz/run.sh [SECONDS]
 set -euo pipefail
@@ -23,9 +24,20 @@ fi
 
 for variant in "${variants[@]}"; do
   portable=$([ "$variant" = fuzz-portable ] && echo ON || echo OFF)
-  cmake -S "$root/fuzz" -B "$root/build/$variant" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
-    -DWEXAL_FUZZ_PORTABLE_SCAN="$portable" >/dev/null
-  cmake --build "$root/build/$variant" -j "$jobs" >/dev/null
+  # A folder configured from another source folder (fuzz/ on its own, as
+  # older trees did) is configured afresh; its corpus and artifacts stay.
+  cache=$root/build/$variant/CMakeCache.txt
+  if [ -f "$cache" ] && ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$cache"; then
+    rm -rf "$cache" "$root/build/$variant/CMakeFiles"
+  fi
+  cmake -S "$root" -B "$root/build/$variant" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DWEXAL_FUZZ=ON \
+    -DWEXAL_FUZZ_PORTABLE_SCAN="$portable" -DWEXAL_TESTS=OFF >/dev/null
+  # Quiet unless the build fails; then what the compiler said.
+  if ! cmake --build "$root/build/$variant" -j "$jobs" --target "${targets[@]}" >"$root/build/$variant.log" 2>&1; then
+    grep -E -A12 'error|FAILED' "$root/build/$variant.log" | head -n 60 >&2
+    echo "fuzz: building $variant failed; the whole log is $root/build/$variant.log" >&2
+    exit 1
+  fi
 done
 
 # The targets convert real files: give them a tmpfs of their own.

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Called by `make dist` after `make win32`: packs dist/Wexal-<version>.zip with
-# Wexal.exe, wexal-convert.exe and README-dist.txt (UTF-8, CR LF line ends,
-# for Windows editors), all at the top of the archive. The version is the project's, from CMakeLists.txt.
+# Wexal.exe, wexal-convert.exe, README-dist.txt and wexal-convert.txt (the
+# man page as plain text), the texts in UTF-8 with CR LF line ends for Windows
+# editors, all at the top of the archive. The version is the project's, from CMakeLists.txt.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/win32"
 version=$(sed -n 's/^project(Wexal VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || { echo "dist: no version in CMakeLists.txt" >&2; exit 1; }
-for exe in Wexal.exe wexal-convert.exe; do
-  [ -f "$build/$exe" ] || { echo "dist: $build/$exe is missing; run 'make win32'" >&2; exit 1; }
+for made in Wexal.exe wexal-convert.exe packaging/wexal-convert.1; do
+  [ -f "$build/$made" ] || { echo "dist: $build/$made is missing; run 'make win32'" >&2; exit 1; }
 done
 
 stage="$root/build/dist-stage"
@@ -36,6 +37,9 @@ Wexal.exe
   NAME is the input's path less its last four characters (prog.hex gives
   prog_converted.txt). An existing output of that name is replaced.
   When all files are done, 转换完成！ (conversion finished) is shown.
+  选择的文件太多，请分批选择。 (too many files selected, please select them in
+  batches): the folder and names selected exceed 4000 characters, and nothing
+  is converted.
   请选择正确格式的文件 means a line did not start with ":"; the lines before
   it are converted and the next file follows. A file error (disk full, a file
   in use by another program, a path over 259 characters) ends the batch.
@@ -44,11 +48,16 @@ wexal-convert.exe
   The same conversion from the command line:
     wexal-convert --method 1 prog.hex other.hex
     wexal-convert --method 2 - < prog.hex > prog_converted2.txt
-  wexal-convert --help lists the options and the exit codes.
+  wexal-convert --help lists the options and the exit codes;
+  wexal-convert.txt is its manual.
 TEXT
+
+# The manual page, formatted as plain text (no bold or underlining).
+{ printf '\xef\xbb\xbf'; groff -ww -man -Tutf8 -P-cbou "$build/packaging/wexal-convert.1" | sed 's/$/\r/'; } \
+  >"$stage/wexal-convert.txt"
 
 zip_file="$root/dist/Wexal-$version.zip"
 rm -f "$zip_file"
-(cd "$stage" && zip -q -X "$zip_file" Wexal.exe wexal-convert.exe README-dist.txt)
+(cd "$stage" && zip -q -X "$zip_file" Wexal.exe wexal-convert.exe README-dist.txt wexal-convert.txt)
 echo "dist: ${zip_file#"$root/"}"
 unzip -l "$zip_file"

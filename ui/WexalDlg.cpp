@@ -17,6 +17,7 @@ constexpr std::u16string_view kMethod1 = u"方法一";
 constexpr std::u16string_view kMethod2 = u"方法二";
 constexpr std::u16string_view kChooseMethodMessage = u"请选择方法";
 constexpr std::u16string_view kFinishedMessage = u"转换完成！";
+constexpr std::u16string_view kTooManyFilesMessage = u"选择的文件太多，请分批选择。";
 
 // Room for the folder and all the names of a multiple selection.
 constexpr DWORD kFileNameBufferSize = 4000;
@@ -127,6 +128,8 @@ void CWexalDlg::OnStart() {
         }
       }
       AfxMessageBox(CString(kFinishedMessage), MessageIcon::exclamation);
+    } else if (cfDlg.SelectionDidNotFit()) {
+      AfxMessageBox(CString(kTooManyFilesMessage), MessageIcon::exclamation);
     }
   } catch (...) {
     endRun();

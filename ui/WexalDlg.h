@@ -29,8 +29,10 @@ class CWexalDlg : public CDialog {
   HCURSOR OnQueryDragIcon();
 
   // The Start button (or Enter): converts the selected files one by one with
-  // the method named in the combo box, then reports completion. A file error
-  // ends the batch and passes out, after the current directory is restored.
+  // the method named in the combo box, then reports completion. A selection
+  // too long for the file-name buffer converts nothing and asks for smaller
+  // batches. A file error ends the batch and passes out, after the current
+  // directory is restored.
   void OnStart();
 
   HICON m_hIcon;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/win32/SelectionGuard.h"
 #include "framework/win32/WinApp.h"
 
 namespace {
@@ -44,8 +45,10 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, const char16_t* defExt, const cha
 
 INT_PTR CFileDialog::DoModal() {
   m_ofn.hwndOwner = m_pParentWnd != nullptr ? m_pParentWnd->GetSafeHwnd() : AfxGetMainWindowHandle();
+  SelectionGuard guard(m_ofn);
   const BOOL confirmed = m_bOpenFileDialog ? ::GetOpenFileNameW(&m_ofn) : ::GetSaveFileNameW(&m_ofn);
-  return confirmed ? IDOK : IDCANCEL;
+  m_selectionDidNotFit = guard.Finish(confirmed);
+  return confirmed && !m_selectionDidNotFit ? IDOK : IDCANCEL;
 }
 
 size_t CFileDialog::LengthAt(const wchar_t* text) const {

@@ -30,8 +30,14 @@ class CFileDialog {
   CFileDialog& operator=(const CFileDialog&) = delete;
 
   // Shows the dialog modally. IDOK if the user confirmed a selection that fit
-  // the buffer, else IDCANCEL.
+  // the buffer (m_ofn.nMaxFile characters at m_ofn.lpstrFile), else IDCANCEL.
+  // Whatever the dialog does, nothing is written past that buffer (see
+  // SelectionGuard.h).
   INT_PTR DoModal();
+
+  // After DoModal returned IDCANCEL: true if the user confirmed a selection
+  // that did not fit the buffer, false if the dialog was cancelled or failed.
+  bool SelectionDidNotFit() const { return m_selectionDidNotFit; }
 
   POSITION GetStartPosition() const;
   // The path at pos; moves pos to the next one (nullptr after the last).
@@ -50,4 +56,5 @@ class CFileDialog {
   std::vector<wchar_t> m_defExt;
   std::vector<wchar_t> m_filter;
   std::vector<wchar_t> m_fileName;
+  bool m_selectionDidNotFit = false;
 };

@@ -10,6 +10,7 @@ add_library(wexal_framework_win32 STATIC
   win32/Dialog.cpp
   win32/ComboBox.cpp
   win32/FileDialog.cpp
+  win32/SelectionGuard.cpp
   win32/PaintDC.cpp
   win32/ResourceString.cpp
   win32/MessageBox.cpp

@@ -39,6 +39,7 @@ inline void ExpectIdle(CaseContext& t, App& app) {
 inline const std::wstring kDone = L"转换完成！";
 inline const std::wstring kBadFormatText = L"请选择正确格式的文件";
 inline const std::wstring kNoMethod = L"请选择方法";
+inline const std::wstring kTooManyFiles = L"选择的文件太多，请分批选择。";
 inline const std::wstring kMethod1 = L"方法一";
 inline const std::wstring kMethod2 = L"方法二";
 

@@ -1,5 +1,6 @@
 // Faults only Windows shows: a full disk, a file held open by another
-// program, paths at and over the length limit, and the largest selection.
+// program, paths at and over the length limit; the largest selection and
+// selections too long for it.
 
 #include <windows.h>
 
@@ -144,17 +145,27 @@ E2E_CASE("Faults", "LongPaths") {
   }
 }
 
-// One batch of as many files as the 4000-character selection holds: the
+// The name of the i-th file of a large selection, all of one length.
+std::wstring NumberedName(size_t i) {
+  wchar_t name[16];
+  std::swprintf(name, 16, L"f%04u.hex", static_cast<unsigned>(i));
+  return name;
+}
+
+// How many numbered names in folder the 4000-character selection holds: the
 // folder, a NUL, each name and its NUL, and a final NUL.
+size_t FullSelectionCount(const ScratchFolder& folder) {
+  return (4000 - (folder.Path().size() + 1) - 1) / (NumberedName(0).size() + 1);
+}
+
+// One batch of as many files as the 4000-character selection holds.
 E2E_CASE("Load", "FullSelection") {
   ScratchFolder folder(t.setting.workDir, L"load");
-  const size_t nameLength = 9;  // f0000.hex
-  const size_t count = (4000 - (folder.Path().size() + 1) - 1) / (nameLength + 1);
+  const size_t count = FullSelectionCount(folder);
   std::vector<std::wstring> names;
   std::vector<std::string> expected;
   for (size_t i = 0; i < count; ++i) {
-    wchar_t name[16];
-    std::swprintf(name, 16, L"f%04u.hex", static_cast<unsigned>(i));
+    const std::wstring name = NumberedName(i);
     const unsigned address = static_cast<unsigned>(i * 2) & 0xFFFF;
     const unsigned word = static_cast<unsigned>(i * 7 + 0x1234) & 0xFFFF;
     char input[64];
@@ -186,8 +197,42 @@ E2E_CASE("Load", "FullSelection") {
   t.Note(figure);
 
   ExpectIdle(t, app);
-  // One name more does not fit, and Windows's dialog then ends without OK.
-  // Wine's writes such a selection past the end of the buffer: not tried.
+}
+
+// Selections that do not fit the 4000 characters: one name more than the full
+// selection (Wine's dialog writes it past the buffer's end, Windows's ends
+// without OK), and four times as many names (stopped before any dialog writes
+// them). Each asks for smaller batches, converts nothing and leaves the
+// current directory as it was; the next batch converts as usual.
+E2E_CASE("Load", "SelectionTooLong") {
+  ScratchFolder folder(t.setting.workDir, L"too-long");
+  ScratchFolder home(t.setting.workDir, L"too-long-home");
+  const size_t full = FullSelectionCount(folder);
+  const size_t counts[] = {full + 1, 4 * full};
+  std::vector<std::wstring> names;
+  for (size_t i = 0; i < counts[1]; ++i) {
+    names.push_back(NumberedName(i));
+    WriteBytes(folder / names.back(), kSamples[0].input);
+  }
+  App app(home.Path());
+  const std::wstring before = app.Process().CurrentDirectory();
+  app.PickMethod(kMethod1);
+  for (const size_t count : counts) {
+    const std::string label = std::to_string(count) + " names: ";
+    app.RunBatch(folder.Path(), std::vector<std::wstring>(names.begin(), names.begin() + static_cast<ptrdiff_t>(count)));
+    ExpectMessage(t, app, kTooManyFiles, BoxIcon::warning);
+    t.Check(app.IsIdle(), label + "more followed the message: " + app.WhatIsOpen());
+    size_t written = 0;
+    for (const std::wstring& name : names) written += Exists(folder / (name.substr(0, 5) + L"_converted.txt"));
+    t.Check(written == 0, label + std::to_string(written) + " files were converted");
+    const std::wstring after = app.Process().CurrentDirectory();
+    t.Check(after == before, label + "current directory " + Printable(after) + ", want " + Printable(before));
+  }
+  app.RunBatch(folder.Path(), {names[0], names[1]});
+  ExpectMessage(t, app, kDone, BoxIcon::warning);
+  ExpectFile(t, folder / L"f0000_converted.txt", kSamples[0].method1);
+  ExpectFile(t, folder / L"f0001_converted.txt", kSamples[0].method1);
+  ExpectIdle(t, app);
 }
 
 }  // namespace

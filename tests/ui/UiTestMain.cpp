@@ -443,6 +443,7 @@ struct Case {
 const Case kCases[] = {
     {"resources: templates 100 and 102, list data, string, icon, version, languages", ResourceCase},
     {"file dialog results read path by path", FileDialogResultCase},
+    {"file dialog: selections that fit the buffer and that do not", FileDialogBufferCase},
     {"main dialog: list, focus, placement, system menu, icons, Esc", MainDialogCase},
     {"About box from the system menu", AboutBoxCase},
     {"Start with no method: message, no file dialog", NoMethodCase},

@@ -1,10 +1,26 @@
 #!/usr/bin/env bash
 # run-ui-test.sh PROGRAM: runs the in-process UI test under Wine, on the
-# current X display if it can be reached, else on a virtual one (xvfb-run).
+# current X display if it can be reached, else on a private Xvfb of its own
+# (scripts/xvfb.sh), stopped on the way out.
 set -euo pipefail
 program=${1:?usage: run-ui-test.sh PROGRAM}
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 if [ -n "${DISPLAY:-}" ] && timeout 10 xdpyinfo >/dev/null 2>&1; then
   exec bash "$root/scripts/wine-run.sh" "$program"
 fi
-exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash "$root/scripts/wine-run.sh" "$program"
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+source "$root/scripts/xvfb.sh"
+start_private_xvfb "$work" 1024x768x24 || exit 1
+bash "$root/scripts/wine-run.sh" "$program"

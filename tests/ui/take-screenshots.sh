@@ -14,15 +14,11 @@ wexal_wine_prefix
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 marks="$(mktemp -d)"
-trap 'rm -rf "$marks"; [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true' EXIT
+xvfb_pid=
+trap 'rm -rf "$marks"; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
 
-# A display number nobody uses: the first free one from 70 up.
-display=70
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=":$display"
+source "$root/scripts/xvfb.sh"
+start_private_xvfb "$marks" 800x600x24 || exit 1
 
 export WEXAL_UI_TEST_SHOTS="$(winepath -w "$marks")"
 wine explorer /desktop=wexal,800x600 "$program" &

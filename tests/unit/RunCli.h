@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 struct CliRun {
   int status;  // the exit status, -1 when it did not exit

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 #include "convert/Convert.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "RunCli.h"
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -159,8 +159,8 @@ TEST(ImageCommandLine, UsageErrorsSayWhichAndExit64) {
       {{"--format", "mif", "a.hex", "--depth"}, "missing value after --depth"},
       {{"-m", "1", "--width", "16", "a.hex"}, "--width needs --format"},
       {{"--big-endian", "-m", "1", "a.hex"}, "--big-endian needs --format"},
-      {{"-m", "1", "-o", "out", "a.hex"}, "-o needs --format"},
-      {{"--format", "vmem", "-o", "out", "a.hex", "b.hex"}, "-o takes the output of one file, not of several"},
+      {{"-m", "1", "-o", "out", "a.hex"}, "--output needs --format"},
+      {{"--format", "vmem", "-o", "out", "a.hex", "b.hex"}, "--output takes the output of one file, not of several"},
       {{"--format", "vmem", "-", "a.hex"}, "- must be the only file"},
       {{"--format", "vmem"}, "no file given"},
       {{"a.hex"}, "no --method or --format given"},
@@ -181,6 +181,8 @@ TEST(ImageCommandLine, TheOptionsTakeTheirValuesInEveryForm) {
   WriteBytes(dir.File("a.hex"), HexRecord(0x0011, {1, 2, 3}) + kEndOfFile);
   const CliRun run = RunCli(dir, {"--format=vmem", "--width=32", "--big-endian", "--offset=0x10", "--depth", "2",
                                   "--fill", "0xEE", "-oimage", "a.hex"});
+  EXPECT_EQ(RunCli(dir, {"--format", "vmem", "--output=other", "a.hex"}).status, 0);
+  EXPECT_EQ(ReadBytes(dir.File("other")), "@0008 0100 0302\r\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadBytes(dir.File("image")), "@0000 EE010203\r\n");
   EXPECT_EQ(RunCli(dir, {"--format", "bin", "--fill", "238", "--offset", "16", "-o", "-", "a.hex"}).out,
@@ -192,7 +194,9 @@ TEST(ImageCommandLine, HelpShowsEachImageOptionWithAnExample) {
   const CliRun run = RunCli(dir, {"--help"});
   ASSERT_EQ(run.status, 0);
   for (const std::string option : {"--format", "--width", "--big-endian", "--offset", "--depth", "--fill", "-o"}) {
-    EXPECT_NE(run.out.find("\n  " + option + " "), std::string::npos) << option;
+    EXPECT_TRUE(run.out.find("\n  " + option + " ") != std::string::npos ||
+                run.out.find("\n  " + option + ", ") != std::string::npos)
+        << option;
     bool example = false;
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);) {

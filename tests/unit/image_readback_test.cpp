@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "RunCli.h"
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 

@@ -8,9 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
+
+// ConvertToImageBytes, which must leave nothing behind beside the output.
+Imaged Convert(const ImageOptions& options, const std::string& input,
+               const std::optional<std::string>& oldOutput = std::nullopt) {
+  Imaged imaged = ConvertToImageBytes(options, input, oldOutput);
+  EXPECT_EQ(imaged.leftBehind, std::vector<std::string>{});
+  return imaged;
+}
 
 ImageOptions Vmem(unsigned width = 16) { return ImageOf(ImageFormat::vmem, width); }
 
@@ -64,7 +72,7 @@ TEST(Image, EveryByteLandsWhereItsRecordPutsIt) {
        "@0001 04030201 08070605 0C0B0A09 100F0E0D\r\n14131211\r\n"},
   };
   for (const PlacementCase& c : cases) {
-    const Imaged imaged = ConvertToImageBytes(c.options, c.input);
+    const Imaged imaged = Convert(c.options, c.input);
     EXPECT_EQ(imaged.Error(), "") << c.what;
     EXPECT_EQ(imaged.output.value_or("(none)"), c.output) << c.what;
   }
@@ -74,11 +82,11 @@ TEST(Image, DenseFormatsWriteEveryWordUpToTheDepthOrTheLastData) {
   ImageOptions bin = ImageOf(ImageFormat::bin);
   bin.layout.fill = 0xFF;
   const std::string input = HexRecord(0x0001, {1, 2}) + HexRecord(0x0006, {3}) + kEndOfFile;
-  EXPECT_EQ(ConvertToImageBytes(bin, input).output, "\xFF\x01\x02\xFF\xFF\xFF\x03\xFF");
-  EXPECT_EQ(ConvertToImageBytes(WithDepth(bin, 5), input).output, "\xFF\x01\x02\xFF\xFF\xFF\x03\xFF\xFF\xFF");
-  EXPECT_EQ(ConvertToImageBytes(WithOffset(bin, 1), input).output, "\x01\x02\xFF\xFF\xFF\x03");
+  EXPECT_EQ(Convert(bin, input).output, "\xFF\x01\x02\xFF\xFF\xFF\x03\xFF");
+  EXPECT_EQ(Convert(WithDepth(bin, 5), input).output, "\xFF\x01\x02\xFF\xFF\xFF\x03\xFF\xFF\xFF");
+  EXPECT_EQ(Convert(WithOffset(bin, 1), input).output, "\x01\x02\xFF\xFF\xFF\x03");
   // vmem is sparse: a depth only bounds it.
-  EXPECT_EQ(ConvertToImageBytes(WithDepth(Vmem(), 5), input).output, "@0000 0100 0002\r\n@0003 0003\r\n");
+  EXPECT_EQ(Convert(WithDepth(Vmem(), 5), input).output, "@0000 0100 0002\r\n@0003 0003\r\n");
 }
 
 struct ProblemCase {
@@ -127,7 +135,7 @@ TEST(Image, AByteWithoutAPlaceStopsTheFileNamingItsLineAndColumn) {
        "2:10: byte 0x00000010 already set to 01 by line 1"},
   };
   for (const ProblemCase& c : cases) {
-    const Imaged imaged = ConvertToImageBytes(c.options, c.input);
+    const Imaged imaged = Convert(c.options, c.input);
     EXPECT_FALSE(imaged.converted) << c.what;
     EXPECT_EQ(imaged.Error(), c.error) << c.what;
     EXPECT_EQ(imaged.problems.size(), 1u) << c.what;
@@ -136,12 +144,12 @@ TEST(Image, AByteWithoutAPlaceStopsTheFileNamingItsLineAndColumn) {
 }
 
 TEST(Image, TheLastByteInsideTheBoundsIsFine) {
-  EXPECT_TRUE(ConvertToImageBytes(WithDepth(Vmem(), 10), kFourBytes + kEndOfFile).converted);
-  EXPECT_TRUE(ConvertToImageBytes(WithOffset(Vmem(), 0x10), kFourBytes + kEndOfFile).converted);
+  EXPECT_TRUE(Convert(WithDepth(Vmem(), 10), kFourBytes + kEndOfFile).converted);
+  EXPECT_TRUE(Convert(WithOffset(Vmem(), 0x10), kFourBytes + kEndOfFile).converted);
   // A sparse image has no limit without a depth; a dense one with a depth none but it.
   const std::string farApart = HexRecord(0, {1}) + LinearBase(0xFFFF) + HexRecord(0xFFF0, {2}) + kEndOfFile;
-  EXPECT_EQ(ConvertToImageBytes(Vmem(), farApart).output, "@00000000 0001\r\n@7FFFFFF8 0002\r\n");
-  const Imaged mif = ConvertToImageBytes(WithDepth(ImageOf(ImageFormat::mif), 0x80000000), farApart);
+  EXPECT_EQ(Convert(Vmem(), farApart).output, "@00000000 0001\r\n@7FFFFFF8 0002\r\n");
+  const Imaged mif = Convert(WithDepth(ImageOf(ImageFormat::mif), 0x80000000), farApart);
   EXPECT_EQ(mif.Error(), "");
   EXPECT_NE(mif.output.value_or("").find("[00000001..7FFFFFF7] : 0000;\r\n7FFFFFF8 : 0002;\r\n"),
             std::string::npos);
@@ -156,11 +164,11 @@ TEST(Image, AnOldOutputStaysAsItWasWhenTheInputHasAProblem) {
   };
   for (const ImageFormat format : {ImageFormat::vmem, ImageFormat::bin}) {
     for (const std::string& input : inputs) {
-      const Imaged imaged = ConvertToImageBytes(ImageOf(format), input, old);
+      const Imaged imaged = Convert(ImageOf(format), input, old);
       EXPECT_FALSE(imaged.converted) << input;
       EXPECT_EQ(imaged.output, old) << input;
     }
-    EXPECT_EQ(ConvertToImageBytes(ImageOf(format, 32), kFourBytes + kEndOfFile, old).output,
+    EXPECT_EQ(Convert(ImageOf(format, 32), kFourBytes + kEndOfFile, old).output,
               format == ImageFormat::vmem ? "@0004 04030201\r\n" : std::string(16, '\0') + "\x01\x02\x03\x04")
         << "a good input replaces the old output";
   }

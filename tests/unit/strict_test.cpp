@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 

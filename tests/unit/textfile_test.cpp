@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 #include "framework/StdioFile.h"
 
 namespace {
@@ -61,6 +61,29 @@ TEST(TextFileReading, LineRules) {
       EXPECT_EQ(ReadAllLines(path, size), c.lines) << c.what << ", buffer " << size;
     }
   }
+}
+
+TEST(TextFileReading, ALineTakenFromTheBytesAheadIsReadOnFromLikeAnyOther) {
+  TempDir dir;
+  const CString path = dir.File("in.hex");
+  WriteBytes(path, ":ab\r\n:cd\n:ef\r\n");
+  CStdioFile file(64);
+  file.Open(path, CStdioFile::Mode::read);
+  EXPECT_EQ(file.BytesAhead(), "") << "nothing is read before the first line";
+  ASSERT_TRUE(file.ReadLine());
+  EXPECT_EQ(file.BytesAhead(), "") << "the current line is not read to its end";
+  file.Consume(file.LineText().size());
+  ASSERT_EQ(file.LineText(), "");
+  EXPECT_EQ(file.BytesAhead(), ":cd\n:ef\r\n");
+  file.TakeLine(3, 1);
+  EXPECT_EQ(file.LineNumber(), 2u);
+  EXPECT_EQ(file.BytesAhead(), ":ef\r\n");
+  ASSERT_TRUE(file.ReadLine());
+  EXPECT_EQ(file.LineNumber(), 3u);
+  EXPECT_EQ(file.LineText(), ":ef");
+  file.Consume(3);
+  EXPECT_FALSE(file.ReadLine());
+  EXPECT_EQ(file.BytesAhead(), "");
 }
 
 TEST(TextFileReading, LongLinesComeInPiecesOfTheBuffer) {

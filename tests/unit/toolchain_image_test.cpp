@@ -9,7 +9,7 @@
 #include <string>
 
 #include "RunCli.h"
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -130,6 +130,20 @@ TEST(ToolchainImage, ExtendedMethod2WithFixedChecksumsAgreesWithSrecCatAndObjcop
   const ShellRun read = Shell(std::string(WEXAL_TEST_OBJCOPY) + " -I ihex -O binary " + Quoted(output) + " " +
                          Quoted((dir.Path() / "image.bin").string()) + " 2>&1");
   EXPECT_EQ(read.status, 0) << read.out;
+}
+
+TEST(ToolchainImage, ExtendedMethod2RecordsAreWordAddressedSoSrecCatCannotReadThemAsBytes) {
+  if (!HaveSrecCat()) GTEST_SKIP() << "srec_cat is not installed (Debian package srecord)";
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(MakeImage(dir));
+  ASSERT_EQ(RunCli(dir, {"-m", "2", "--extended", "--fix-checksums", "image.hex"}).status, 0);
+  const std::string output = Quoted((dir.Path() / "image_converted2.txt").string());
+  // Word addresses with byte counts: as byte-addressed records they overlap.
+  const ShellRun asBytes = Shell("srec_cat " + output + " -intel -o /dev/null 2>&1");
+  EXPECT_NE(asBytes.status, 0);
+  EXPECT_NE(asBytes.out.find("multiple"), std::string::npos) << asBytes.out;
+  // wexal-convert itself checks every record's checksum.
+  EXPECT_EQ(RunCli(dir, {"-m", "2", "--strict", "image_converted2.txt"}).status, 0);
 }
 
 }  // namespace

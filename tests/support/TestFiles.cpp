@@ -1,6 +1,4 @@
-#include "TestFiles.h"
-
-#include <gtest/gtest.h>
+#include "tests/support/TestFiles.h"
 
 #include <cstdio>
 #include <fstream>
@@ -24,7 +22,7 @@ TempDir::~TempDir() {
 
 CString TempDir::File(const std::string& name) const { return Utf16FromUtf8((path_ / name).string()); }
 
-void WriteBytes(const CString& path, const std::string& bytes) {
+void WriteBytes(const CString& path, std::string_view bytes) {
   std::ofstream out(Utf8FromUtf16(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write test file");
@@ -63,13 +61,11 @@ Imaged ConvertToImageBytes(const ImageOptions& options, const std::string& input
   result.converted = ConvertFileToImage(options, path, outputPath, recorder).Converted();
   if (Exists(outputPath)) result.output = ReadBytes(outputPath);
   for (const std::string& line : recorder.lines) result.problems.push_back(line.substr(line.find(':') + 1));
-  size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-    EXPECT_TRUE(entry.path() == Utf8FromUtf16(path) || entry.path() == Utf8FromUtf16(outputPath))
-        << "left behind: " << entry.path();
-    ++files;
+    if (entry.path() != Utf8FromUtf16(path) && entry.path() != Utf8FromUtf16(outputPath)) {
+      result.leftBehind.push_back(entry.path().filename().string());
+    }
   }
-  EXPECT_LE(files, 2u);
   return result;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
-// Real files for tests: a fresh folder per test, removed afterwards, and a
-// recorder of the problems the conversion reports.
+// Real files for the tests and the fuzz targets: a fresh folder (under
+// $TMPDIR, or /tmp), removed afterwards, files written and read byte for
+// byte, and a recorder of the problems the conversion reports.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/Convert.h"
@@ -28,20 +30,25 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-void WriteBytes(const CString& path, const std::string& bytes);
+// Throw std::runtime_error when the file cannot be written or read.
+void WriteBytes(const CString& path, std::string_view bytes);
 std::string ReadBytes(const CString& path);
 bool Exists(const CString& path);
 
-// Records every problem reported to it, each as the command line prints it
-// for a file named "prog.hex" (ProblemLine).
+// Records every problem reported to it, each also as the command line
+// prints it for a file of the name given (ProblemLine).
 class ProblemRecorder final : public ProblemSink {
  public:
+  explicit ProblemRecorder(std::u16string_view fileName = u"prog.hex") : fileName_(fileName) {}
   void Report(const Problem& problem) override {
     problems.push_back(problem);
-    lines.push_back(Utf8FromUtf16(ProblemLine(u"prog.hex", problem)));
+    lines.push_back(Utf8FromUtf16(ProblemLine(fileName_, problem)));
   }
   std::vector<Problem> problems;
   std::vector<std::string> lines;
+
+ private:
+  CString fileName_;
 };
 
 // A conversion of input bytes from a real file, prog.hex in a fresh folder.
@@ -67,12 +74,12 @@ std::string LinearBase(std::uint16_t upper);
 std::string SegmentBase(std::uint16_t segment);
 
 // A memory image of input bytes from a real file, prog.hex in a fresh
-// folder, written beside it (ImageOutputPathFor). The folder holds nothing
-// else afterwards (no file is left behind).
+// folder, written beside it (ImageOutputPathFor).
 struct Imaged {
-  std::optional<std::string> output;  // the bytes of the output file, if there is one
-  std::vector<std::string> problems;  // each as "LINE:COLUMN: text", in the order reported
-  bool converted = false;             // no problem stopped it
+  std::optional<std::string> output;    // the bytes of the output file, if there is one
+  std::vector<std::string> problems;    // each as "LINE:COLUMN: text", in the order reported
+  bool converted = false;               // no problem stopped it
+  std::vector<std::string> leftBehind;  // the other files in the folder afterwards
 
   // The problem that stopped the conversion ("LINE:COLUMN: text"), or "".
   std::string Error() const { return converted || problems.empty() ? "" : problems.back(); }

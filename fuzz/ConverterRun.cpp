@@ -1,0 +1,39 @@
+#include "fuzz/ConverterRun.h"
+
+#include "convert/Problem.h"
+#include "tests/support/TestFiles.h"
+
+ModelResult RunConverter(Method method, const ConvertOptions& options, const CString& inputPath,
+                         const BufferSizes& bufferSizes) {
+  ProblemRecorder recorder(Utf16FromUtf8(kModelFileName));
+  const ConvertOutcome outcome = ConvertFile(method, options, inputPath, recorder, bufferSizes);
+  return {ReadBytes(OutputPathFor(method, inputPath)), recorder.lines, !outcome.Converted()};
+}
+
+std::vector<ConvertOptions> OptionCombinations(Method method) {
+  std::vector<ConvertOptions> combinations;
+  for (const bool fixChecksums : {false, true}) {
+    if (fixChecksums && method != Method::wordRecords) break;
+    for (const bool strict : {false, true}) {
+      for (const bool extended : {false, true}) {
+        combinations.push_back({.extended = extended, .strict = strict, .fixChecksums = fixChecksums});
+      }
+    }
+  }
+  return combinations;
+}
+
+ModelRequest ModelRequestFor(Method method, const ConvertOptions& options) {
+  return {.method = method == Method::wordImage ? 1 : 2,
+          .extended = options.extended,
+          .strict = options.strict,
+          .fixChecksums = options.fixChecksums};
+}
+
+std::string DescribeRequest(Method method, const ConvertOptions& options) {
+  std::string text = method == Method::wordImage ? "--method 1" : "--method 2";
+  if (options.extended) text += " --extended";
+  if (options.strict) text += " --strict";
+  if (options.fixChecksums) text += " --fix-checksums";
+  return text;
+}

@@ -1,0 +1,371 @@
+#include "fuzz/Model.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+// The line texts the text-mode reader yields. 0x1A ends the input as if the
+// file ended there; a line whose first byte is 0x00 ends it as well. CR LF or
+// LF ends a line; a 0x00 later in a line ends its text, and the rest of that
+// physical line is skipped.
+std::vector<std::string> TextLines(std::string_view input) {
+  input = input.substr(0, input.find('\x1A'));
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < input.size() && input[pos] != '\0') {
+    const size_t lf = input.find('\n', pos);
+    std::string_view physical = input.substr(pos, lf == std::string_view::npos ? lf : lf - pos);
+    pos = lf == std::string_view::npos ? input.size() : lf + 1;
+    if (lf != std::string_view::npos && !physical.empty() && physical.back() == '\r') {
+      physical.remove_suffix(1);
+    }
+    lines.emplace_back(physical.substr(0, physical.find('\0')));
+  }
+  return lines;
+}
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+// The value of one hex digit.
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return c - 'A' + 10;
+}
+
+// The byte that the two hex digits at position at of digits spell.
+int ByteAt(const std::string& digits, size_t at) { return DigitValue(digits[at]) * 16 + DigitValue(digits[at + 1]); }
+
+// The checksum that makes the bytes spelt by digits (an even number of hex
+// digits) sum to 0 mod 256.
+unsigned ChecksumFor(const std::string& digits) {
+  unsigned sum = 0;
+  for (size_t at = 0; at + 1 < digits.size(); at += 2) sum += static_cast<unsigned>(ByteAt(digits, at));
+  return (256 - sum % 256) % 256;
+}
+
+// value in upper-case hex, at least digits long.
+std::string UpperHex(std::uint64_t value, size_t digits) {
+  std::string text;
+  do {
+    text.insert(text.begin(), "0123456789ABCDEF"[value % 16]);
+    value /= 16;
+  } while (value != 0);
+  while (text.size() < digits) text.insert(0, "0");
+  return text;
+}
+
+// Takes the first n characters of line (what there is when it is shorter).
+std::string Take(std::string& line, size_t n) {
+  std::string field = line.substr(0, n);
+  line.erase(0, field.size());
+  return field;
+}
+
+// The field copied into a zeroed buffer of bufferSize bytes, then parsed by
+// the C library's strtol with base 16.
+std::int32_t Parse(const std::string& field, size_t bufferSize) {
+  char buffer[8] = {};
+  for (size_t i = 0; i < field.size() && i < bufferSize; ++i) {
+    const auto c = static_cast<unsigned char>(field[i]);
+    buffer[i] = c < 0x80 ? static_cast<char>(c) : '?';  // outside ASCII: never a digit
+  }
+  return static_cast<std::int32_t>(std::strtol(buffer, nullptr, 16));
+}
+
+// The last two characters of word followed by its first two.
+std::string Swapped(const std::string& word) {
+  return word.substr(word.size() - std::min<size_t>(word.size(), 2)) + word.substr(0, 2);
+}
+
+// The word address of byteAddress: halved towards zero, modulo 2^32.
+std::uint32_t WordAddress(std::int64_t byteAddress) { return static_cast<std::uint32_t>(byteAddress / 2); }
+
+// Digits after the colon of the longest record: count, address, type, 255
+// data bytes, checksum.
+constexpr size_t kLongestRecord = 2 + 4 + 2 + 255 * 2 + 2;
+
+struct Failure {
+  std::uint64_t column;
+  std::string text;
+};
+
+// The strict verification of text, what follows the colons of a line, in its
+// order; the first failure, or none.
+std::optional<Failure> Verify(size_t colons, const std::string& text) {
+  const auto column = [colons](size_t position) { return colons + position + 1; };
+  if (colons > 1) return Failure{2, "not a hex digit"};
+  const size_t held = std::min(text.size(), kLongestRecord);
+  for (size_t i = 0; i < held; ++i) {
+    if (!IsHexDigit(text[i])) return Failure{column(i), "not a hex digit"};
+  }
+  if (text.size() < 10) return Failure{column(text.size()), "record too short"};
+  const int count = ByteAt(text, 0);
+  if (text.size() != 10 + 2 * static_cast<size_t>(count)) {
+    return Failure{2, "byte count does not match the record length"};
+  }
+  const size_t checksumAt = text.size() - 2;
+  if (ChecksumFor(text) != 0) {
+    return Failure{column(checksumAt),
+                   "checksum mismatch (expected " + UpperHex(ChecksumFor(text.substr(0, checksumAt)), 2) + ")"};
+  }
+  const int type = ByteAt(text, 6);
+  const std::string typeText = UpperHex(static_cast<std::uint64_t>(type), 2);
+  if (type > 5) return Failure{8, "unknown record type " + typeText};
+  const int neededCount[] = {-1, 0, 2, 4, 2, 4};
+  if (type >= 1 && count != neededCount[type]) {
+    return Failure{2, "record type " + typeText + " needs a byte count of " +
+                          UpperHex(static_cast<std::uint64_t>(neededCount[type]), 2)};
+  }
+  if (type >= 2 && (ByteAt(text, 2) != 0 || ByteAt(text, 4) != 0)) {
+    return Failure{4, "record type " + typeText + " needs the address 0000"};
+  }
+  return std::nullopt;
+}
+
+// True when count, address, type and all the data bytes the count announces
+// are on the line (text, after the colons), every one a hex digit.
+bool IsWhole(const std::string& text) {
+  if (text.size() < 2 || !IsHexDigit(text[0]) || !IsHexDigit(text[1])) return false;
+  const size_t end = 8 + 2 * static_cast<size_t>(ByteAt(text, 0));
+  return text.size() >= end && std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), IsHexDigit);
+}
+
+// What one output line is made of: one record, or one piece of a record split
+// at its segment's end.
+struct Piece {
+  std::int64_t byteAddress = 0;
+  std::string count;               // the count written (method 2)
+  std::vector<std::string> words;  // as taken from the line, not yet swapped
+  std::string oddByte;             // a whole record's odd last byte, or ""
+  std::string rest;                // what follows the words on the line
+  bool computedChecksum = false;   // method 2: oddByte and a new checksum replace rest
+};
+
+// A line that passed the format check, cut into its fields by position.
+struct Line {
+  std::uint64_t number = 0;
+  size_t colons = 0;    // the leading colons
+  std::string text;     // what follows them
+  std::string num;      // the count, 2 characters (fewer where the line runs out)
+  std::string address;  // 4 characters
+  std::string type;     // 2 characters
+  std::string rest;     // all that follows the type
+};
+
+// Removes the leading colons of oneLine and cuts the fields from what follows.
+Line CutLine(std::uint64_t number, const std::string& oneLine) {
+  Line line;
+  line.number = number;
+  while (line.colons < oneLine.size() && oneLine[line.colons] == ':') ++line.colons;
+  line.text = oneLine.substr(line.colons);
+  line.rest = line.text;
+  line.num = Take(line.rest, 2);
+  line.address = Take(line.rest, 4);
+  line.type = Take(line.rest, 2);
+  return line;
+}
+
+enum class Next { line, endOfFile, stop };
+
+class Conversion {
+ public:
+  explicit Conversion(const ModelRequest& request) : request_(request) {}
+
+  ModelResult Run(std::string_view input) {
+    std::uint64_t lineNumber = 0;
+    for (const std::string& oneLine : TextLines(input)) {
+      const Next next = TakeLine(++lineNumber, oneLine);
+      if (next == Next::endOfFile) return result_;
+      if (next == Next::stop) {
+        result_.stopped = true;
+        return result_;
+      }
+    }
+    if (request_.strict && !endOfFileRead_) {
+      Report(lineNumber + 1, 1, "missing end-of-file record");
+      result_.stopped = true;
+    }
+    return result_;
+  }
+
+ private:
+  // The steps of one line, in their order, up to the record's conversion.
+  Next TakeLine(std::uint64_t lineNumber, const std::string& oneLine) {
+    if (oneLine.empty() || oneLine[0] != ':') {
+      if (!request_.strict) {
+        result_.problems.push_back(std::string(kModelFileName) + ":" + std::to_string(lineNumber) +
+                                   ": 请选择正确格式的文件");
+      } else {
+        Report(lineNumber, 1, oneLine.empty() ? "empty line" : "record does not start with ':'");
+      }
+      return Next::stop;
+    }
+    const Line line = CutLine(lineNumber, oneLine);
+    if (request_.strict) {
+      if (const std::optional<Failure> failure = Verify(line.colons, line.text)) {
+        Report(lineNumber, failure->column, failure->text);
+        return Next::stop;
+      }
+    }
+    if (line.type == "01") {
+      endOfFileRead_ = true;
+      if (request_.method == 1) return Next::endOfFile;
+    }
+    if (request_.extended && TakeAddressRecord(line)) return Next::line;
+    return ConvertRecord(line);
+  }
+
+  // Writes the record's line or lines: as the plain methods place it, or
+  // with extended addressing at base + address, refused at an odd address
+  // and split where it runs past the end of its segment.
+  Next ConvertRecord(const Line& line) {
+    const std::int32_t count = Parse(line.num, 2);
+    const std::int32_t parsedAddress = Parse(line.address, 4);
+    const bool whole = IsWhole(line.text);
+    const bool withBase = request_.extended && line.type != "01";
+    if (!withBase) {
+      WriteRecord(line.type, withBase, {Unsplit(parsedAddress, line, count, whole)});
+      return Next::line;
+    }
+    const std::int64_t byteAddress = base_ + parsedAddress;
+    if (count >= 1 && byteAddress % 2 != 0) {
+      Report(line.number, line.colons + 3,
+             "data record starts at an odd address (0x" + UpperHex(static_cast<std::uint32_t>(byteAddress), 8) +
+                 "); --format writes memory images of any alignment");
+      return Next::stop;
+    }
+    if (request_.method == 1 && whole && count % 2 == 1) {
+      Report(line.number, line.colons + 1,
+             "warning: odd byte count " + line.num + ": the last byte is written as the word 00" +
+                 line.rest.substr(2 * static_cast<size_t>(count) - 2, 2));
+    }
+    if (segment_ && whole && parsedAddress >= 0 && parsedAddress + count > 0x10000) {
+      WriteRecord(line.type, withBase, SplitAtSegmentEnd(parsedAddress, count, line.rest));
+    } else {
+      WriteRecord(line.type, withBase, {Unsplit(byteAddress, line, count, whole)});
+    }
+    return Next::line;
+  }
+
+  // With extended addressing: true for the address records 02 to 05, which
+  // write nothing; 02 and 04 set the base from the four characters after the
+  // type.
+  bool TakeAddressRecord(const Line& line) {
+    const std::int64_t value = Parse(line.rest.substr(0, 4), 4);
+    if (line.type == "02") {
+      base_ = value * 16;
+      segment_ = true;
+    } else if (line.type == "04") {
+      base_ = value * 65536;
+      segment_ = false;
+    }
+    return line.type == "02" || line.type == "03" || line.type == "04" || line.type == "05";
+  }
+
+  // The record as one piece: count / 2 words taken from the line as the plain
+  // methods take them, short or empty where the line runs out.
+  Piece Unsplit(std::int64_t byteAddress, const Line& line, std::int32_t count, bool whole) const {
+    Piece piece;
+    piece.byteAddress = byteAddress;
+    piece.count = line.num;
+    std::string rest = line.rest;
+    for (std::int32_t i = 0; i < count / 2; ++i) piece.words.push_back(Take(rest, 4));
+    if (whole && count % 2 == 1) piece.oddByte = rest.substr(0, 2);
+    piece.rest = rest;
+    piece.computedChecksum = request_.fixChecksums && whole;
+    return piece;
+  }
+
+  // A whole record that runs past the end of its 64 KiB segment: the bytes up
+  // to the end at their address, the others from the segment's start.
+  std::vector<Piece> SplitAtSegmentEnd(std::int32_t parsedAddress, std::int32_t count, const std::string& rest) const {
+    const std::int32_t firstBytes = 0x10000 - parsedAddress;
+    const std::string data = rest.substr(0, 2 * static_cast<size_t>(count));
+    std::vector<Piece> pieces(2);
+    pieces[0].byteAddress = base_ + parsedAddress;
+    pieces[1].byteAddress = base_;
+    const std::int32_t bytes[] = {firstBytes, count - firstBytes};
+    size_t at = 0;
+    for (size_t p = 0; p < 2; ++p) {
+      pieces[p].count = UpperHex(static_cast<std::uint64_t>(bytes[p]), 2);
+      for (std::int32_t i = 0; i < bytes[p] / 2; ++i, at += 4) pieces[p].words.push_back(data.substr(at, 4));
+      if (bytes[p] % 2 == 1) pieces[p].oddByte = data.substr(at, 2);
+      pieces[p].computedChecksum = true;
+    }
+    return pieces;
+  }
+
+  void WriteRecord(const std::string& type, bool withBase, const std::vector<Piece>& pieces) {
+    for (const Piece& piece : pieces) {
+      if (request_.method == 1) {
+        WriteWordImageLine(piece, withBase);
+      } else {
+        WriteRecordLine(piece, type, withBase);
+      }
+    }
+  }
+
+  // "@", the word address, " " and each word swapped; with extended
+  // addressing an odd last byte b as the word 00b.
+  void WriteWordImageLine(const Piece& piece, bool withBase) {
+    std::string line = "@" + UpperHex(WordAddress(piece.byteAddress), 4);
+    for (const std::string& word : piece.words) line += " " + Swapped(word);
+    if (withBase && !piece.oddByte.empty()) line += " 00" + piece.oddByte;
+    result_.output += line + "\r\n";
+  }
+
+  // ":", count, the word address (with extended addressing its low 16 bits,
+  // after an 04 record for the high 16 bits when they change), type, the
+  // words swapped, then the rest of the line or a computed checksum.
+  void WriteRecordLine(const Piece& piece, const std::string& type, bool withBase) {
+    const std::uint32_t wordAddress = WordAddress(piece.byteAddress);
+    std::string addressText = UpperHex(wordAddress, 4);
+    if (withBase) {
+      WriteHighWordIfChanged(wordAddress >> 16);
+      addressText = UpperHex(wordAddress & 0xFFFF, 4);
+    }
+    std::string record = piece.count + addressText + type;
+    for (const std::string& word : piece.words) record += Swapped(word);
+    if (piece.computedChecksum) {
+      record += piece.oddByte;
+      record += UpperHex(ChecksumFor(record), 2);
+    } else {
+      record += piece.rest;
+    }
+    result_.output += ":" + record + "\r\n";
+  }
+
+  // ":02000004" + high + its checksum, before the first record placed with
+  // extended addressing and whenever the high 16 bits change.
+  void WriteHighWordIfChanged(std::uint32_t high) {
+    if (highWritten_ && high == high_) return;
+    const std::string record = "02000004" + UpperHex(high, 4);
+    result_.output += ":" + record + UpperHex(ChecksumFor(record), 2) + "\r\n";
+    highWritten_ = true;
+    high_ = high;
+  }
+
+  // "in.hex:LINE:COLUMN: text".
+  void Report(std::uint64_t lineNumber, std::uint64_t column, const std::string& text) {
+    result_.problems.push_back(std::string(kModelFileName) + ":" + std::to_string(lineNumber) + ":" +
+                               std::to_string(column) + ": " + text);
+  }
+
+  const ModelRequest request_;
+  ModelResult result_;
+  std::int64_t base_ = 0;   // extended addressing: the base of the records that follow
+  bool segment_ = false;    // the base came from an 02 record
+  bool endOfFileRead_ = false;
+  bool highWritten_ = false;  // method 2, extended: an 04 record was written
+  std::uint32_t high_ = 0;    // the high 16 bits it carried
+};
+
+}  // namespace
+
+ModelResult ModelConvert(const ModelRequest& request, std::string_view input) {
+  return Conversion(request).Run(input);
+}
