@@ -7,19 +7,21 @@
 
 namespace {
 
-char* FormatSpacedPortable(const std::uint8_t* words, size_t count, unsigned wordBytes, char* out) {
+// Writes count words, each followed by a space; returns the end.
+char* FormatWordsThenSpacesPortable(const std::uint8_t* words, size_t count, unsigned wordBytes, char* out) {
   for (size_t i = 0; i < count; ++i) {
-    *out++ = ' ';
     out = FormatWord(words + i * wordBytes, wordBytes, out);
+    *out++ = ' ';
   }
   return out;
 }
 
 #if defined(WEXAL_HAS_SSE2_KERNELS)
 
-// FormatSpacedPortable for 16-bit words, eight at a time: the digits of
-// sixteen bytes in two registers, each word's four taken from there.
-WEXAL_TARGET_SSE2 char* FormatSpaced16Sse2(const std::uint8_t* words, size_t count, char* out) {
+// FormatWordsThenSpacesPortable for 16-bit words, eight at a time: the
+// digits of sixteen bytes in two registers, each word's four taken from
+// there.
+WEXAL_TARGET_SSE2 char* FormatWordsThenSpaces16Sse2(const std::uint8_t* words, size_t count, char* out) {
   size_t i = 0;
   for (; i + 8 <= count; i += 8) {
     __m128i digits[2];
@@ -32,13 +34,13 @@ WEXAL_TARGET_SSE2 char* FormatSpaced16Sse2(const std::uint8_t* words, size_t cou
           static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(half, 3))),
       };
       for (const std::uint32_t digitsOfWord : word) {
-        *out = ' ';
-        std::memcpy(out + 1, &digitsOfWord, 4);
+        std::memcpy(out, &digitsOfWord, 4);
+        out[4] = ' ';
         out += 5;
       }
     }
   }
-  return FormatSpacedPortable(words + 2 * i, count - i, 2, out);
+  return FormatWordsThenSpacesPortable(words + 2 * i, count - i, 2, out);
 }
 
 #endif
@@ -46,13 +48,13 @@ WEXAL_TARGET_SSE2 char* FormatSpaced16Sse2(const std::uint8_t* words, size_t cou
 }  // namespace
 
 char* FormatSpacedWords(const std::uint8_t* words, size_t count, unsigned wordBytes, bool spaceFirst, char* out) {
-  if (!spaceFirst && count > 0) {
-    out = FormatWord(words, wordBytes, out);
-    words += wordBytes;
-    --count;
-  }
+  if (count == 0) return out;
+  if (spaceFirst) *out++ = ' ';
   if (wordBytes == 2) {
-    return WEXAL_PICK_SSE2(FormatSpaced16Sse2(words, count, out), FormatSpacedPortable(words, count, 2, out));
+    out = WEXAL_PICK_SSE2(FormatWordsThenSpaces16Sse2(words, count, out),
+                          FormatWordsThenSpacesPortable(words, count, 2, out));
+  } else {
+    out = FormatWordsThenSpacesPortable(words, count, wordBytes, out);
   }
-  return FormatSpacedPortable(words, count, wordBytes, out);
+  return out - 1;  // the space after the last word is not part of it
 }

@@ -19,7 +19,9 @@ inline char* FormatWord(const std::uint8_t* word, unsigned wordBytes, char* out)
 }
 
 // Writes count words as FormatWord does, each after a space, except the
-// first when spaceFirst is false; returns the end.
+// first when spaceFirst is false; returns the end. Writes a space at the end
+// it returns too (one byte beyond the text).
+inline constexpr size_t kSpacedWordsSlack = 1;
 char* FormatSpacedWords(const std::uint8_t* words, size_t count, unsigned wordBytes, bool spaceFirst, char* out);
 
 // The digits of every word address in an image whose highest word address

@@ -32,7 +32,7 @@ class VmemWriter final : public WordSink {
  private:
   // A line end, "@", the address (at most 16 digits), then a space and a
   // word for each word of a line.
-  static constexpr size_t kMaxText = 2 + 1 + kMaxHex64 + kLineBytes * (1 + 2);
+  static constexpr size_t kMaxText = 2 + 1 + kMaxHex64 + kLineBytes * (1 + 2) + kSpacedWordsSlack;
 
   // Writes words from word first on, as many as the line takes (a new line
   // when the line is full or first does not follow the last word written);
