@@ -41,6 +41,7 @@ run() {
 
 # --- Checks, before anything is timed ---------------------------------------
 
+echo
 echo "Checking the images against srec_cat's ..."
 for tool in vmem bin srec_cat; do run "$tool" || fail "$tool failed"; done
 
