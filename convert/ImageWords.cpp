@@ -150,6 +150,18 @@ void SendWords(const ByteImage& image, const ImageLayout& layout, WordSink& sink
 
 }  // namespace
 
+EachWordSink::EachWordSink(const ImageLayout& layout) : wordBytes_(layout.wordBytes) {
+  std::memset(fillWord_, layout.fill, sizeof fillWord_);
+}
+
+void EachWordSink::Words(std::uint64_t, const std::uint8_t* words, size_t count) {
+  for (size_t i = 0; i < count; ++i) WriteWord(words + i * wordBytes_);
+}
+
+void EachWordSink::Gap(std::uint64_t, std::uint64_t count) {
+  for (std::uint64_t i = 0; i < count; ++i) WriteWord(fillWord_);
+}
+
 std::uint64_t WordsUpToLastData(const ByteImage& image, const ImageLayout& layout) {
   return image.Empty() ? 0 : layout.WordOf(image.End() - 1) + 1;
 }

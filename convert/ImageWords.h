@@ -21,6 +21,26 @@ class WordSink {
   virtual void Gap(std::uint64_t first, std::uint64_t count) = 0;
 };
 
+// A WordSink for the formats that write one word after another: WriteWord
+// is called for every word in order, a gap's words as words of fill bytes.
+class EachWordSink : public WordSink {
+ public:
+  explicit EachWordSink(const ImageLayout& layout);
+
+  void Words(std::uint64_t first, const std::uint8_t* words, size_t count) final;
+  void Gap(std::uint64_t first, std::uint64_t count) final;
+
+ protected:
+  // One word: wordBytes bytes, most significant first.
+  virtual void WriteWord(const std::uint8_t* word) = 0;
+
+  unsigned WordBytes() const { return wordBytes_; }
+
+ private:
+  unsigned wordBytes_;
+  std::uint8_t fillWord_[8];
+};
+
 // The last word with data plus one: the words of a dense image without a
 // depth. 0 for an image without data.
 std::uint64_t WordsUpToLastData(const ByteImage& image, const ImageLayout& layout);

@@ -1,7 +1,5 @@
 #include "convert/LatticeWriter.h"
 
-#include <cstring>
-
 #include <string>
 
 #include "convert/ImageText.h"
@@ -10,30 +8,18 @@
 
 namespace {
 
-class LatticeWriter final : public WordSink {
+class LatticeWriter final : public EachWordSink {
  public:
-  LatticeWriter(CStdioFile& desFile, const ImageLayout& layout)
-      : desFile_(desFile), wordBytes_(layout.wordBytes) {
-    std::memset(fillWord_, layout.fill, sizeof fillWord_);
-  }
-
-  void Words(std::uint64_t, const std::uint8_t* words, size_t count) override {
-    for (size_t i = 0; i < count; ++i) WriteWord(words + i * wordBytes_);
-  }
-  void Gap(std::uint64_t, std::uint64_t count) override {
-    for (std::uint64_t i = 0; i < count; ++i) WriteWord(fillWord_);
-  }
+  LatticeWriter(CStdioFile& desFile, const ImageLayout& layout) : EachWordSink(layout), desFile_(desFile) {}
 
  private:
   static constexpr size_t kMaxText = kMaxWordDigits + 2;
 
-  void WriteWord(const std::uint8_t* word) {
-    WriteBuiltLine<kMaxText>(desFile_, [&](char* out) { return AppendLineEnd(FormatWord(word, wordBytes_, out)); });
+  void WriteWord(const std::uint8_t* word) override {
+    WriteBuiltLine<kMaxText>(desFile_, [&](char* out) { return AppendLineEnd(FormatWord(word, WordBytes(), out)); });
   }
 
   CStdioFile& desFile_;
-  unsigned wordBytes_;
-  std::uint8_t fillWord_[8];
 };
 
 }  // namespace
