@@ -170,7 +170,9 @@ Request Check(Arguments parsed) {
     if (!parsed.firstMethodOption.empty()) return Error(u"--format cannot be used with ", parsed.firstMethodOption);
     if (parsed.files.empty()) return Error(u"no file given");
     if (usesStandardStream && parsed.files.size() > 1) return Error(u"- must be the only file");
-    if (parsed.output && parsed.files.size() > 1) return Error(u"--output takes the output of one file, not of several");
+    if (parsed.output && parsed.files.size() > 1) {
+      return Error(u"--output takes the output of one file, not of several");
+    }
     return ImageRequest{{*parsed.format, parsed.layout}, std::move(parsed.files), std::move(parsed.output)};
   }
   if (!parsed.firstImageOption.empty()) return Error(parsed.firstImageOption, u" needs --format");

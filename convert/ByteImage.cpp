@@ -78,7 +78,8 @@ std::optional<ByteImage::Conflict> ByteImage::PutAmongRuns(std::uint64_t address
   }
   if (covered < end) gaps.push_back({covered, end});
   for (const Gap& gap : gaps) {
-    runs_.emplace(gap.from, Run{}).first->second.Append(bytes + (gap.from - address), static_cast<size_t>(gap.to - gap.from), line);
+    Run& run = runs_.emplace(gap.from, Run{}).first->second;
+    run.Append(bytes + (gap.from - address), static_cast<size_t>(gap.to - gap.from), line);
   }
   end_ = std::max(end_, end);
   last_ = &runs_.rbegin()->second;

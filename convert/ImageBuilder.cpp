@@ -59,9 +59,11 @@ std::optional<Problem> ImageBuilder::PutPiece(const Record& record, const std::u
     problem.number = bounds_.first;
     return problem;
   }
-  const size_t inside = address >= bounds_.end ? 0 : static_cast<size_t>(std::min<std::uint64_t>(count, bounds_.end - address));
+  const size_t inside =
+      address >= bounds_.end ? 0 : static_cast<size_t>(std::min<std::uint64_t>(count, bounds_.end - address));
   if (const auto conflict = image_.Put(address, bytes + from, inside, record.line)) {
-    Problem problem = ByteProblem(record, ProblemKind::byteAlreadySet, from + conflict->index, address + conflict->index);
+    Problem problem =
+        ByteProblem(record, ProblemKind::byteAlreadySet, from + conflict->index, address + conflict->index);
     problem.value = conflict->held;
     problem.number = conflict->line;
     return problem;

@@ -17,13 +17,6 @@ CString Hex(std::uint8_t byte) {
   return CString(digits, digits + 2);
 }
 
-// Eight upper-case hex digits of the low 32 bits of value.
-CString Hex32(std::uint64_t value) {
-  char digits[8];
-  FormatHexWord(static_cast<std::uint16_t>(value & 0xFFFF), FormatHexWord(static_cast<std::uint16_t>(value >> 16 & 0xFFFF), digits));
-  return CString(digits, digits + 8);
-}
-
 // A byte address: "0x" and upper-case hex digits, at least eight.
 CString ByteAddress(std::uint64_t address) {
   char digits[kMaxHex64];
@@ -58,7 +51,7 @@ CString DescribeProblem(const Problem& problem) {
     case ProblemKind::addressNotZero: return u"record type " + Hex(problem.value) + u" needs the address 0000";
     case ProblemKind::missingEndOfFile: return u"missing end-of-file record";
     case ProblemKind::oddAddress:
-      return u"data record starts at an odd address (0x" + Hex32(problem.address) +
+      return u"data record starts at an odd address (" + ByteAddress(problem.address) +
              u"); --format writes memory images of any alignment";
     case ProblemKind::oddByteCount:
       return u"warning: odd byte count " + CString(problem.text, problem.text + 2) +

@@ -90,7 +90,9 @@ Checked Check(const std::string& text, size_t line) {
   if (record.type > 0 && record.count != fixedCount[record.type]) {
     return Failed(At(line, 2, "record type " + type + " needs a byte count of " + Hex(fixedCount[record.type], 2)));
   }
-  if (record.type > 1 && record.address != 0) return Failed(At(line, 4, "record type " + type + " needs the address 0000"));
+  if (record.type > 1 && record.address != 0) {
+    return Failed(At(line, 4, "record type " + type + " needs the address 0000"));
+  }
   for (size_t i = 0; i < record.count; ++i) record.data.push_back(static_cast<std::uint8_t>(ByteAt(digits, 4 + i)));
   return record;
 }

@@ -27,7 +27,8 @@ constexpr std::uint64_t kMaxWords = 4096;
 constexpr std::uint64_t kOffsets[] = {0, 1, 2, 3, 7, 0x10, 0x11, 0xFFFF, 0x10000, 0x10001, 0xFFFFFFFF, 0x100000000};
 constexpr std::uint8_t kFills[] = {0x00, 0xFF, 0x5A};
 constexpr unsigned kWidths[] = {8, 16, 32, 64};
-constexpr BufferSizes kBufferSizes[] = {{CStdioFile::kDefaultBufferSize, CStdioFile::kDefaultBufferSize}, {2, 3}, {7, 61}};
+constexpr BufferSizes kBufferSizes[] = {
+    {CStdioFile::kDefaultBufferSize, CStdioFile::kDefaultBufferSize}, {2, 3}, {7, 61}};
 const std::string kOldOutput = "an older image\r\n";
 
 struct Case {

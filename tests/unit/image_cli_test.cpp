@@ -98,8 +98,10 @@ TEST(ImageCommandLine, AnOutputThatIsTheInputItselfIsRefused) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{"--format", "vmem", "-o", "fw.hex", "fw.hex"}, "fw.hex is the input file itself: it cannot be the output too.\n"},
-      {{"--format", "vmem", "-o", "./fw.hex", "fw.hex"}, "./fw.hex is the input file itself: it cannot be the output too.\n"},
+      {{"--format", "vmem", "-o", "fw.hex", "fw.hex"},
+       "fw.hex is the input file itself: it cannot be the output too.\n"},
+      {{"--format", "vmem", "-o", "./fw.hex", "fw.hex"},
+       "./fw.hex is the input file itself: it cannot be the output too.\n"},
       {{"--format", "bin", "fw.bin"}, "fw.bin is the input file itself: it cannot be the output too.\n"},
   };
   for (const auto& c : cases) {
@@ -149,7 +151,8 @@ TEST(ImageCommandLine, UsageErrorsSayWhichAndExit64) {
       {{"--format", "bin", "--fill", "ff", "a.hex"}, "the fill must be a byte, 0 to 255 (or 0x00 to 0xFF), not ff"},
       {{"--format", "bin", "--offset", "-1", "a.hex"},
        "the offset must be a number (decimal, or hex after 0x), not -1"},
-      {{"--format", "bin", "--offset", "0x", "a.hex"}, "the offset must be a number (decimal, or hex after 0x), not 0x"},
+      {{"--format", "bin", "--offset", "0x", "a.hex"},
+       "the offset must be a number (decimal, or hex after 0x), not 0x"},
       {{"--format", "bin", "--offset", "18446744073709551616", "a.hex"},
        "the offset must be a number (decimal, or hex after 0x), not 18446744073709551616"},
       {{"--format", "mif", "--depth", "0", "a.hex"},
