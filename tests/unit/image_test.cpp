@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,53 @@ TEST(Image, DenseFormatsWriteEveryWordUpToTheDepthOrTheLastData) {
   EXPECT_EQ(Convert(WithOffset(bin, 1), input).output, "\x01\x02\xFF\xFF\xFF\x03");
   // vmem is sparse: a depth only bounds it.
   EXPECT_EQ(Convert(WithDepth(Vmem(), 5), input).output, "@0000 0100 0002\r\n@0003 0003\r\n");
+}
+
+// The words of a MIF (ranges spelt out), a COE vector or a Lattice memory
+// file, in order, as their text writes them.
+std::vector<std::string> WordsOf(ImageFormat format, const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream lines(text);
+  bool inData = false;
+  for (std::string line; std::getline(lines, line);) {
+    line.erase(line.find_last_not_of("\r,;") + 1);
+    if (!inData) {
+      inData = line == "CONTENT BEGIN" || line == "memory_initialization_vector=" || line == "#Data";
+      continue;
+    }
+    if (line == "END") break;
+    if (format != ImageFormat::mif) {
+      words.push_back(line);
+      continue;
+    }
+    const std::string word = line.substr(line.find(" : ") + 3);
+    size_t count = 1;
+    if (line[0] == '[') {
+      const size_t dots = line.find("..");
+      count = std::stoul(line.substr(dots + 2), nullptr, 16) - std::stoul(line.substr(1), nullptr, 16) + 1;
+    }
+    words.insert(words.end(), count, word);
+  }
+  return words;
+}
+
+TEST(Image, TheDenseTextFormatsWriteTheSameWordsAtEveryWidthInBothByteOrders) {
+  // Two segments, an odd first byte, gaps, a partial last word.
+  const std::string input = HexRecord(0x0001, {0x11, 0x22, 0x33, 0x44, 0x55}) + HexRecord(0x000A, {0x66, 0x77}) +
+                            SegmentBase(0x0002) + HexRecord(0x0000, {0x88, 0x99, 0xAA}) + kEndOfFile;
+  for (const unsigned width : {8u, 16u, 32u, 64u}) {
+    for (const bool bigEndian : {false, true}) {
+      const auto words = [&](ImageFormat format) {
+        ImageOptions options = ImageOf(format, width);
+        options.layout.bigEndian = bigEndian;
+        return WordsOf(format, Convert(options, input).output.value_or(""));
+      };
+      const std::vector<std::string> mif = words(ImageFormat::mif);
+      EXPECT_EQ(mif.size(), (0x23 + width / 8 - 1) / (width / 8)) << width;
+      EXPECT_EQ(words(ImageFormat::coe), mif) << width << (bigEndian ? " big-endian" : "");
+      EXPECT_EQ(words(ImageFormat::lattice), mif) << width << (bigEndian ? " big-endian" : "");
+    }
+  }
 }
 
 struct ProblemCase {
