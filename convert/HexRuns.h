@@ -20,22 +20,20 @@ inline size_t FirstNonHexDigit(const char* text, size_t size) {
 
 inline bool AllHexDigitsPortable(const char* text, size_t size) { return FirstNonHexDigit(text, size) == size; }
 
-// When all size characters at digits (size even) are hex digits: true, and
-// sum is the sum, modulo 256, of the bytes they write. False otherwise.
-inline bool SumIfHexDigitsPortable(const char* digits, size_t size, std::uint8_t& sum) {
+// When all size characters at digits (size even) are hex digits: true, sum
+// is the sum, modulo 256, of the bytes they write, and out (unless nullptr)
+// holds those size / 2 bytes. False otherwise.
+inline bool DecodeOrSumIfHexDigitsPortable(const char* digits, size_t size, std::uint8_t* out,
+                                           std::uint8_t& sum) {
   unsigned total = 0;
   for (size_t i = 0; i + 1 < size; i += 2) {
     const int byte = HexPairValue(digits + i);
     if (byte < 0) return false;
+    if (out != nullptr) out[i / 2] = static_cast<std::uint8_t>(byte);
     total += static_cast<unsigned>(byte);
   }
   sum = static_cast<std::uint8_t>(total);
   return true;
-}
-
-// Writes the bytes of size hex digit pairs at digits (all digits) to out.
-inline void DecodeHexBytesPortable(const char* digits, size_t size, std::uint8_t* out) {
-  for (size_t i = 0; i < size; ++i) out[i] = HexByte(digits + 2 * i);
 }
 
 #if defined(WEXAL_HAS_SSE2_KERNELS)
@@ -64,71 +62,62 @@ WEXAL_TARGET_SSE2 inline bool AllHexDigitsSse2(const char* text, size_t size) {
   return _mm_movemask_epi8(all) == 0xFFFF;
 }
 
-// One block of SumIfHexDigitsSse2: its digits checked into all, the bytes
-// of those in keep added to the 16-bit lanes. A digit's value is c - '0', a
-// letter's (c | 0x20) - 'a' + 10; each pair of values (the first at an even
-// position) makes a byte in a 16-bit lane.
-WEXAL_TARGET_SSE2 inline void AddHexBlockSse2(__m128i block, __m128i keep, __m128i& all, __m128i& lanes) {
+// The bytes that the eight digit pairs of sixteen characters write, one in
+// each 16-bit lane (the first digit of a pair at an even position); the
+// characters' being hex digits checked into all. A digit's value is c - '0',
+// a letter's (c | 0x20) - 'a' + 10.
+WEXAL_TARGET_SSE2 inline __m128i HexPairBytesSse2(__m128i block, __m128i& all) {
   const __m128i digit = _mm_sub_epi8(block, _mm_set1_epi8('0'));
   const __m128i letter = _mm_sub_epi8(_mm_or_si128(block, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
   const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
   const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
   all = _mm_and_si128(all, _mm_or_si128(isDigit, isLetter));
   const __m128i letterValue = _mm_add_epi8(letter, _mm_set1_epi8(10));
-  const __m128i values =
-      _mm_and_si128(_mm_or_si128(_mm_and_si128(digit, isDigit), _mm_and_si128(letterValue, isLetter)), keep);
+  const __m128i values = _mm_or_si128(_mm_and_si128(digit, isDigit), _mm_and_si128(letterValue, isLetter));
   const __m128i first = _mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00FF)), 4);
-  lanes = _mm_add_epi16(lanes, _mm_add_epi16(first, _mm_srli_epi16(values, 8)));
+  return _mm_add_epi16(first, _mm_srli_epi16(values, 8));
 }
 
-// SumIfHexDigitsPortable sixteen digits at a time. A run that is not a
-// multiple of 16 ends with a block that overlaps the one before it, the
-// digits already counted masked off. The lanes cannot overflow: a line holds
-// at most a few dozen blocks of a record.
-WEXAL_TARGET_SSE2 inline bool SumIfHexDigitsSse2(const char* digits, size_t size, std::uint8_t& sum) {
-  if (size < 16) return SumIfHexDigitsPortable(digits, size, sum);
-  // Loaded at n: 16 - n zero bytes, then n bytes of ones.
-  alignas(16) static constexpr std::uint8_t kLastBytes[32] = {
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  __m128i all = _mm_set1_epi8(-1);
-  __m128i lanes = _mm_setzero_si128();
-  size_t i = 0;
-  for (; i + 16 <= size; i += 16) AddHexBlockSse2(Load16Sse2(digits + i), _mm_set1_epi8(-1), all, lanes);
-  if (i < size) {
-    const __m128i fresh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastBytes + (size - i)));
-    AddHexBlockSse2(Load16Sse2(digits + size - 16), fresh, all, lanes);
-  }
-  // The eight lanes summed: pairs, then halves, then quarters.
+// Loaded at n (even): 16 - n zero bytes, then n bytes of ones: the pairs of
+// the last block of a run that the block before it has not counted.
+alignas(16) inline constexpr std::uint8_t kFreshPairsSse2[32] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The eight 16-bit lanes added up, modulo 256.
+WEXAL_TARGET_SSE2 inline std::uint8_t SumOfLanesSse2(__m128i lanes) {
   __m128i total = _mm_madd_epi16(lanes, _mm_set1_epi16(1));
   total = _mm_add_epi32(total, _mm_shuffle_epi32(total, 0x4E));
   total = _mm_add_epi32(total, _mm_shuffle_epi32(total, 0xB1));
-  sum = static_cast<std::uint8_t>(_mm_cvtsi128_si32(total));
-  return _mm_movemask_epi8(all) == 0xFFFF;
+  return static_cast<std::uint8_t>(_mm_cvtsi128_si32(total));
 }
 
-// The values of sixteen hex digits (all digits): a digit's low four bits,
-// plus 9 for a letter (bit 0x40).
-WEXAL_TARGET_SSE2 inline __m128i HexDigitValuesSse2(__m128i digits) {
-  const __m128i letterBit = _mm_set1_epi8(0x40);
-  const __m128i letter = _mm_cmpeq_epi8(_mm_and_si128(digits, letterBit), letterBit);
-  return _mm_add_epi8(_mm_and_si128(digits, _mm_set1_epi8(0x0F)), _mm_and_si128(letter, _mm_set1_epi8(9)));
-}
-
-// DecodeHexBytesPortable sixteen bytes at a time: in each 16-bit lane the
-// high digit's value shifted by four, or-ed with the low digit's.
-WEXAL_TARGET_SSE2 inline void DecodeHexBytesSse2(const char* digits, size_t size, std::uint8_t* out) {
-  const __m128i lowByte = _mm_set1_epi16(0x00FF);
+// DecodeIfHexDigitsPortable sixteen digits at a time, when out is given;
+// SumIfHexDigitsPortable when it is nullptr. A run that is not a multiple of
+// 16 ends with a block that overlaps the one before it: its bytes are
+// written again (the same values), its pairs already counted masked off. The
+// lanes cannot overflow: a line holds at most a few dozen blocks of a record.
+WEXAL_TARGET_SSE2 inline bool DecodeOrSumIfHexDigitsSse2(const char* digits, size_t size, std::uint8_t* out,
+                                                         std::uint8_t& sum) {
+  if (size < 16) return DecodeOrSumIfHexDigitsPortable(digits, size, out, sum);
+  __m128i all = _mm_set1_epi8(-1);
+  __m128i lanes = _mm_setzero_si128();
   size_t i = 0;
   for (; i + 16 <= size; i += 16) {
-    __m128i packed[2];
-    for (int half = 0; half < 2; ++half) {
-      const __m128i pairs = HexDigitValuesSse2(Load16Sse2(digits + 2 * i + 16 * half));
-      packed[half] = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(pairs, lowByte), 4), _mm_srli_epi16(pairs, 8));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(packed[0], packed[1]));
+    const __m128i bytes = HexPairBytesSse2(Load16Sse2(digits + i), all);
+    lanes = _mm_add_epi16(lanes, bytes);
+    if (out != nullptr) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i / 2), _mm_packus_epi16(bytes, bytes));
   }
-  DecodeHexBytesPortable(digits + 2 * i, size - i, out + i);
+  if (i < size) {
+    const __m128i bytes = HexPairBytesSse2(Load16Sse2(digits + size - 16), all);
+    const __m128i fresh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFreshPairsSse2 + (size - i)));
+    lanes = _mm_add_epi16(lanes, _mm_and_si128(bytes, fresh));
+    if (out != nullptr) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (size - 16) / 2), _mm_packus_epi16(bytes, bytes));
+    }
+  }
+  sum = SumOfLanesSse2(lanes);
+  return _mm_movemask_epi8(all) == 0xFFFF;
 }
 
 // The upper-case hex digits of sixteen values from 0 to 15.
@@ -149,11 +138,6 @@ WEXAL_TARGET_SSE2 inline void HexDigitsOfBytesSse2(__m128i bytes, __m128i& first
 
 #endif
 
-// Writes the bytes of size hex digit pairs at digits (all digits) to out.
-inline void DecodeHexBytes(const char* digits, size_t size, std::uint8_t* out) {
-  WEXAL_PICK_SSE2(DecodeHexBytesSse2(digits, size, out), DecodeHexBytesPortable(digits, size, out));
-}
-
 // True when all size characters at text are hex digits.
 inline bool AllHexDigits(const char* text, size_t size) {
   return WEXAL_PICK_SSE2(AllHexDigitsSse2(text, size), AllHexDigitsPortable(text, size));
@@ -162,5 +146,12 @@ inline bool AllHexDigits(const char* text, size_t size) {
 // When all size characters at digits (size even) are hex digits: true, and
 // sum is the sum, modulo 256, of the bytes they write. False otherwise.
 inline bool SumIfHexDigits(const char* digits, size_t size, std::uint8_t& sum) {
-  return WEXAL_PICK_SSE2(SumIfHexDigitsSse2(digits, size, sum), SumIfHexDigitsPortable(digits, size, sum));
+  return WEXAL_PICK_SSE2(DecodeOrSumIfHexDigitsSse2(digits, size, nullptr, sum),
+                         DecodeOrSumIfHexDigitsPortable(digits, size, nullptr, sum));
+}
+
+// SumIfHexDigits, and the size / 2 bytes the digits write in out.
+inline bool DecodeIfHexDigits(const char* digits, size_t size, std::uint8_t* out, std::uint8_t& sum) {
+  return WEXAL_PICK_SSE2(DecodeOrSumIfHexDigitsSse2(digits, size, out, sum),
+                         DecodeOrSumIfHexDigitsPortable(digits, size, out, sum));
 }

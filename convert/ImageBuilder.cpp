@@ -39,9 +39,9 @@ ImageBounds BoundsOf(const ImageLayout& layout, bool dense) {
 }
 
 std::optional<Problem> ImageBuilder::Write(const Record& record, const Placement& placement, ProblemSink&) {
-  std::uint8_t bytes[255];
+  // Checked strictly, so decoded.
+  const std::uint8_t* const bytes = record.DecodedData();
   const size_t count = record.ByteCount();
-  DecodeHexBytes(record.DataDigits(0), count, bytes);
   const size_t firstBytes = std::min(placement.firstBytes, count);
   const auto firstAddress = static_cast<std::uint64_t>(placement.firstAddress);
   if (std::optional<Problem> problem = PutPiece(record, bytes, 0, firstBytes, firstAddress)) return problem;

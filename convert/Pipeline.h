@@ -4,8 +4,8 @@
 //
 //   RecordSource -> Record -> CheckFormat / CheckStrictly -> AddressTracker -> Writer
 //
-// The options are flags of this one loop: strict picks the checks, extended
-// the placement. A writer (WordImageWriter, WordRecordWriter, ...) says
+// The options are flags of this one loop: strict decodes each record's bytes
+// and picks the checks, extended the placement. A writer (WordImageWriter, WordRecordWriter, ...) says
 // whether it stops at the end-of-file record and whether it takes data at any
 // byte address, and writes what it is handed.
 
@@ -41,6 +41,7 @@ ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, ProblemSi
   AddressTracker addresses;
   bool endOfFileSeen = false;
   for (Record record; records.Next(record);) {
+    if constexpr (strict) record.Decode();
     if (std::optional<Problem> problem = strict ? CheckStrictly(record) : CheckFormat(record)) {
       return stop(*problem);
     }

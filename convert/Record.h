@@ -47,6 +47,21 @@ struct Record {
   std::int32_t address = 0;  // the address field, parsed like strtol
   RecordType type = RecordType::other;
 
+  // --- Its bytes, when decoded (Decode) ---------------------------------
+  // Those of count, address, type, data and checksum: the text's digit pairs.
+  std::uint8_t bytes[kMaxRecordDigits / 2] = {};
+  bool decoded = false;      // the text is an even number of hex digits, at most a record's, in bytes
+  std::uint8_t byteSum = 0;  // the sum, modulo 256, of the bytes decoded
+
+  // Decodes the text into bytes when it is an even number of hex digits, at
+  // most a record's; else decoded is false.
+  void Decode() {
+    decoded = text.size() % 2 == 0 && text.size() <= kMaxRecordDigits &&
+              DecodeIfHexDigits(text.data(), text.size(), bytes, byteSum);
+  }
+  // For a decoded record: its data bytes.
+  const std::uint8_t* DecodedData() const { return bytes + kDataAt / 2; }
+
   bool PassesFormatCheck() const { return colons > 0; }
   bool RestInFile() const { return restSource != nullptr; }
 

@@ -50,19 +50,20 @@ std::optional<Problem> CheckStrictly(const Record& record) {
     problem.column = 2;  // the second colon
     return problem;
   }
-  // Hex digits only (summed as they are checked), as long as the count says.
+  // Hex digits only (decoded and summed as they are checked), as long as the
+  // count says.
   const std::string_view digits = record.text;
-  std::uint8_t sum = 0;
-  const bool hexOnly = digits.size() % 2 == 0 ? SumIfHexDigits(digits.data(), digits.size(), sum)
-                                              : AllHexDigits(digits.data(), digits.size());
-  if (!hexOnly) return At(record, ProblemKind::notHexDigit, FirstNonHexDigit(digits.data(), digits.size()));
+  if (!record.decoded && !AllHexDigits(digits.data(), digits.size())) {
+    return At(record, ProblemKind::notHexDigit, FirstNonHexDigit(digits.data(), digits.size()));
+  }
   if (digits.size() < kShortestRecordDigits) return At(record, ProblemKind::tooShort, digits.size());
   const size_t expected = kShortestRecordDigits + 2 * size_t{HexByte(digits.data())};
   if (record.RestInFile() || digits.size() != expected) return At(record, ProblemKind::countMismatch, kCountAt);
-  // All the bytes, the checksum too, sum to 0.
-  if (sum != 0) {
+  // All the bytes, the checksum too, sum to 0. (A record as long as its
+  // count says is decoded: an even number of digits, at most a record's.)
+  if (record.byteSum != 0) {
     const size_t checksumAt = digits.size() - 2;
-    const auto bodySum = static_cast<std::uint8_t>(sum - HexByte(digits.data() + checksumAt));
+    const auto bodySum = static_cast<std::uint8_t>(record.byteSum - HexByte(digits.data() + checksumAt));
     return At(record, ProblemKind::checksumMismatch, checksumAt, static_cast<std::uint8_t>(0x100 - bodySum));
   }
   const std::uint8_t type = HexByte(record.text.data() + kTypeAt);

@@ -15,7 +15,7 @@ std::optional<Problem> CheckFormat(const Record& record);
 // count, address, type and checksum, a byte count that matches the length,
 // the checksum, a known type (00 to 05), the byte count and the address 0000
 // that types 01 to 05 must have (01 may carry any address). The first
-// problem found, or none.
+// problem found, or none. The record is decoded first (Record::Decode).
 std::optional<Problem> CheckStrictly(const Record& record);
 
 // The strict problem of an input that ended after lastLine lines without an

@@ -24,18 +24,27 @@ unsigned SumOneByOne(const std::string& digits) {
   return sum % 256;
 }
 
-TEST(HexRuns, SumIfHexDigitsSumsEveryLengthAndRefusesAnyBadByte) {
+TEST(HexRuns, SumAndDecodeTakeEveryLengthAndRefuseAnyBadByte) {
   for (size_t size = 0; size <= 80; size += 2) {
     const std::string digits = Digits(size);
     std::uint8_t sum = 0;
     ASSERT_TRUE(SumIfHexDigits(digits.data(), digits.size(), sum)) << size;
     EXPECT_EQ(sum, SumOneByOne(digits)) << size;
+    std::uint8_t bytes[64] = {};
+    std::uint8_t decodedSum = 0;
+    ASSERT_TRUE(DecodeIfHexDigits(digits.data(), digits.size(), bytes, decodedSum)) << size;
+    EXPECT_EQ(decodedSum, sum) << size;
+    for (size_t i = 0; i < size / 2; ++i) {
+      EXPECT_EQ(bytes[i], std::stoi(digits.substr(2 * i, 2), nullptr, 16)) << size << ", byte " << i;
+    }
     EXPECT_TRUE(AllHexDigits(digits.data(), digits.size())) << size;
     for (size_t bad = 0; bad < size; ++bad) {
       for (const char c : {'g', 'G', ':', ' ', '\0', '\x80', '/', '@', '`'}) {
         std::string text = digits;
         text[bad] = c;
         EXPECT_FALSE(SumIfHexDigits(text.data(), text.size(), sum)) << size << " at " << bad << ": " << int(c);
+        std::uint8_t decoded[64];
+        EXPECT_FALSE(DecodeIfHexDigits(text.data(), text.size(), decoded, sum)) << size << " at " << bad;
         EXPECT_FALSE(AllHexDigits(text.data(), text.size())) << size << " at " << bad;
         EXPECT_EQ(FirstNonHexDigit(text.data(), text.size()), bad);
       }
