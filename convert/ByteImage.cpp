@@ -1,20 +1,15 @@
 #include "convert/ByteImage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
-void ByteImage::Run::Append(const std::uint8_t* data, size_t size, std::uint64_t line) {
-  const auto offset = static_cast<std::uint32_t>(bytes.size());
-  bytes.insert(bytes.end(), data, data + size);
-  if (!strides.empty()) {
-    Stride& last = strides.back();
-    if (last.recordBytes == size && last.firstLine + last.records == line &&
-        last.offset + last.recordBytes * last.records == offset) {
-      ++last.records;
-      return;
-    }
-  }
-  strides.push_back({offset, static_cast<std::uint32_t>(size), line, 1});
+void ByteImage::Run::Reserve(ByteArena& arena, size_t room) {
+  if (room <= capacity) return;
+  std::uint8_t* const grown = arena.Allocate(room);
+  if (size > 0) std::memcpy(grown, data, size);
+  data = grown;
+  capacity = static_cast<std::uint32_t>(room);
 }
 
 std::uint64_t ByteImage::Run::LineAt(size_t offset) const {
@@ -24,29 +19,19 @@ std::uint64_t ByteImage::Run::LineAt(size_t offset) const {
   return stride.firstLine + (offset - stride.offset) / stride.recordBytes;
 }
 
-std::optional<ByteImage::Conflict> ByteImage::Put(std::uint64_t address, const std::uint8_t* bytes, size_t size,
-                                                  std::uint64_t line) {
-  if (size == 0) return std::nullopt;
-  if (address >= end_) {
-    Append(address, bytes, size, line);
-    return std::nullopt;
-  }
-  return PutAmongRuns(address, bytes, size, line);
-}
-
 // Above every byte held: onto the end of the last run when it ends right
 // here and has room, else as a run of its own; one that takes over from a
 // full run is given all its room at once.
 void ByteImage::Append(std::uint64_t address, const std::uint8_t* bytes, size_t size, std::uint64_t line) {
   const bool continues = last_ != nullptr && end_ == address;
   end_ = address + size;
-  if (continues && last_->bytes.size() + size <= kRunBytes) {
-    last_->Append(bytes, size, line);
+  if (continues && last_->size + size <= kRunBytes) {
+    last_->Append(arena_, bytes, size, line);
     return;
   }
   last_ = &runs_.emplace_hint(runs_.end(), address, Run{})->second;
-  if (continues) last_->bytes.reserve(kRunBytes);
-  last_->Append(bytes, size, line);
+  if (continues) last_->Reserve(arena_, kRunBytes);
+  last_->Append(arena_, bytes, size, line);
 }
 
 // Among the runs: every byte already held is compared first; then the gaps
@@ -57,7 +42,7 @@ std::optional<ByteImage::Conflict> ByteImage::PutAmongRuns(std::uint64_t address
   auto first = runs_.upper_bound(address);
   if (first != runs_.begin()) {
     const auto before = std::prev(first);
-    if (before->first + before->second.bytes.size() > address) first = before;
+    if (before->first + before->second.size > address) first = before;
   }
   struct Gap {
     std::uint64_t from, to;
@@ -66,10 +51,10 @@ std::optional<ByteImage::Conflict> ByteImage::PutAmongRuns(std::uint64_t address
   std::uint64_t covered = address;  // everything below is held or a gap
   for (auto it = first; it != runs_.end() && it->first < end; ++it) {
     const auto& [start, run] = *it;
-    const std::uint64_t runEnd = start + run.bytes.size();
+    const std::uint64_t runEnd = start + run.size;
     if (start > covered) gaps.push_back({covered, start});
     for (std::uint64_t at = std::max(start, address); at < std::min(runEnd, end); ++at) {
-      const std::uint8_t held = run.bytes[static_cast<size_t>(at - start)];
+      const std::uint8_t held = run.data[static_cast<size_t>(at - start)];
       if (held != bytes[at - address]) {
         return Conflict{static_cast<size_t>(at - address), held, run.LineAt(static_cast<size_t>(at - start))};
       }
@@ -79,7 +64,7 @@ std::optional<ByteImage::Conflict> ByteImage::PutAmongRuns(std::uint64_t address
   if (covered < end) gaps.push_back({covered, end});
   for (const Gap& gap : gaps) {
     Run& run = runs_.emplace(gap.from, Run{}).first->second;
-    run.Append(bytes + (gap.from - address), static_cast<size_t>(gap.to - gap.from), line);
+    run.Append(arena_, bytes + (gap.from - address), static_cast<size_t>(gap.to - gap.from), line);
   }
   end_ = std::max(end_, end);
   last_ = &runs_.rbegin()->second;

@@ -18,7 +18,10 @@ class VmemWriter final : public WordSink {
 
   void Words(std::uint64_t first, const std::uint8_t* words, size_t count) override {
     for (size_t i = 0; i < count;) {
-      const size_t written = WriteLinePart(first + i, words + i * wordBytes_, count - i);
+      const bool straightOn = lineWords_ == wordsPerLine_ && first + i == next_;
+      const size_t wholeLines = straightOn ? (count - i) / wordsPerLine_ : 0;
+      size_t written = wholeLines > 0 ? WriteWholeLines(words + i * wordBytes_, wholeLines) : 0;
+      if (written == 0) written = WriteLinePart(first + i, words + i * wordBytes_, count - i);
       i += written;
     }
   }
@@ -53,6 +56,28 @@ class VmemWriter final : public WordSink {
     lineWords_ = static_cast<unsigned>(take) + (lineEnds ? 0 : lineWords_);
     next_ = first + take;
     return take;
+  }
+
+  // Full lines of words straight on from a full line, many to one room in
+  // the output buffer; returns how many words. None when the buffer is too
+  // small for a batch (WriteLinePart then takes them).
+  size_t WriteWholeLines(const std::uint8_t* words, size_t lines) {
+    constexpr size_t kLinesPerBatch = 64;
+    constexpr size_t kMaxLineText = 2 + kLineBytes * 3 + kSpacedWordsSlack;  // "xx " a byte at most
+    size_t done = 0;
+    while (done < lines) {
+      const size_t batch = std::min(kLinesPerBatch, lines - done);
+      char* out = desFile_.Reserve(batch * kMaxLineText);
+      if (out == nullptr) break;
+      for (size_t k = 0; k < batch; ++k) {
+        out = AppendLineEnd(out);
+        out = FormatSpacedWords(words + (done + k) * kLineBytes, wordsPerLine_, wordBytes_, false, out);
+      }
+      desFile_.Commit(out);
+      done += batch;
+    }
+    next_ += done * wordsPerLine_;
+    return done * wordsPerLine_;
   }
 
   CStdioFile& desFile_;
