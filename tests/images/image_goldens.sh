@@ -14,6 +14,10 @@ convert=$(realpath "${1:?usage: image_goldens.sh WEXAL_CONVERT [RUNNER...]}")
 shift
 runner=("$@")
 
+# One run first, so that what the runner says once (a Wine prefix made on a
+# new machine) is not taken for the program's messages.
+"${runner[@]}" "$convert" --version >/dev/null 2>&1 || { echo "FAIL: $convert --version does not run"; exit 1; }
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/wexal-goldens.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
