@@ -24,18 +24,14 @@ work="$build/screenshots"
 rm -rf "$work"
 mkdir -p "$work" "$root/docs"
 
-xvfb_pid=
+source "$root/scripts/xvfb.sh"
 cleanup() {
   wineserver -k 2>/dev/null || true
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_private_xvfb
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-source "$root/scripts/xvfb.sh"
 start_private_xvfb "$work" 800x600x24 || exit 1
 
 windows_path() {

@@ -1,7 +1,8 @@
 # Sourced. start_private_xvfb WORKDIR GEOMETRY: starts Xvfb on a display it
 # picks itself, waits until it is ready (at most 20 s), and sets DISPLAY and
-# xvfb_pid (the caller stops it by that pid). Fails, showing Xvfb's log in
-# WORKDIR, when it does not start.
+# xvfb_pid. Fails, showing Xvfb's log in WORKDIR, when it does not start.
+# stop_private_xvfb: stops it again (nothing when none was started); for the
+# caller's clean-up on every way out.
 start_private_xvfb() {
   local work=$1 geometry=$2
   local fifo="$work/display.fifo"
@@ -17,4 +18,12 @@ start_private_xvfb() {
     return 1
   fi
   export DISPLAY=":$display"
+}
+
+stop_private_xvfb() {
+  if [ -n "${xvfb_pid:-}" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+  fi
 }

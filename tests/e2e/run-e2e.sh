@@ -30,14 +30,11 @@ windows_path() {
   printf 'Z:%s' "${path//\//\\}"
 }
 
-xvfb_pid=
 tiny=
+source "$root/scripts/xvfb.sh"
 cleanup() {
   wineserver -k 2>/dev/null || true
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_private_xvfb
   if [ -n "$tiny" ] && mountpoint -q "$tiny"; then
     umount "$tiny"
   fi
@@ -50,7 +47,6 @@ rm -rf "$work"
 mkdir -p "$work"
 
 # Xvfb picks a free display itself and says its number once it is ready.
-source "$root/scripts/xvfb.sh"
 start_private_xvfb "$work" 3200x1200x24 || exit 1
 
 args=(--exe "$(windows_path "$exe")" --work "$(windows_path "$work")" --group "$group")

@@ -18,6 +18,7 @@
 #include "framework/FileException.h"
 #include "framework/String.h"
 #include "framework/win32/WinApp.h"
+#include "tests/e2e/Files.h"
 #include "res/resource.h"
 #include "ui/WexalDlg.h"
 
@@ -39,60 +40,23 @@ std::wstring CurrentDirectory() {
   return path;
 }
 
-bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const BOOL ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  ::CloseHandle(file);
-  return ok && written == bytes.size();
-}
-
-// The file's bytes, or "<missing>" if it cannot be read.
-std::string ReadBytes(const std::wstring& path) {
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-  ::CloseHandle(file);
-  return bytes;
-}
-
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 // A fresh folder of this run, with a subfolder "start" to stand in and a
 // subfolder "data" with the inputs.
 struct WorkFolder {
-  std::wstring root, start, data;
+  e2e::ScratchFolder root{TempFolder(), L"wexal-ui-test-" + std::to_wstring(::GetCurrentProcessId())};
+  std::wstring start = root / L"start";
+  std::wstring data = root / L"data";
+
   WorkFolder() {
-    wchar_t temp[MAX_PATH] = {};
-    ::GetTempPathW(MAX_PATH, temp);
-    root = std::wstring(temp) + L"wexal-ui-test-" + std::to_wstring(::GetCurrentProcessId());
-    start = root + L"\\start";
-    data = root + L"\\data";
-    ::CreateDirectoryW(root.c_str(), nullptr);
-    ::CreateDirectoryW(start.c_str(), nullptr);
-    ::CreateDirectoryW(data.c_str(), nullptr);
+    e2e::MakeFolder(start);
+    e2e::MakeFolder(data);
   }
-  ~WorkFolder() { Remove(root); }
 
  private:
-  static void Remove(const std::wstring& folder) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const std::wstring path = folder + L"\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) Remove(path);
-        else ::DeleteFileW(path.c_str());
-      } while (::FindNextFileW(search, &found));
-      ::FindClose(search);
-    }
-    ::RemoveDirectoryW(folder.c_str());
+  static std::wstring TempFolder() {
+    wchar_t temp[MAX_PATH] = {};
+    const DWORD length = ::GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp, length > 0 && temp[length - 1] == L'\\' ? length - 1 : length);
   }
 };
 
@@ -149,8 +113,9 @@ struct Session {
     if (::GetEnvironmentVariableW(L"WEXAL_UI_TEST_SHOTS", folder, MAX_PATH) == 0) return;
     const std::wstring base = std::wstring(folder) + L"\\" + name;
     script.Then("screenshot " + Utf8(name), [base, announced = false]() mutable {
-      if (!announced) announced = WriteBytes(base + L".ready", "");
-      return Exists(base + L".go");
+      if (!announced) e2e::WriteBytes(base + L".ready", "");
+      announced = true;
+      return e2e::Exists(base + L".go");
     });
   }
 
@@ -355,14 +320,14 @@ void RunBatch(Checks& checks, Session& session, const std::wstring& method, cons
 void OneFileCase(Checks& checks) {
   WorkFolder folder;
   const std::wstring input = folder.data + L"\\prog.hex";
-  checks.Expect(WriteBytes(input, kInput), "write the input");
+  e2e::WriteBytes(input, kInput);
   ::SetCurrentDirectoryW(folder.start.c_str());
 
   Session session;
   MessageBoxFacts box;
   RunBatch(checks, session, L"方法一", {input}, &box, nullptr, L"one-file");
   session.script.Then("check the output and the current directory", [&] {
-    checks.Expect(ReadBytes(folder.data + L"\\prog_converted.txt") == kMethod1Output, "prog_converted.txt holds the word image");
+    checks.Expect(e2e::ReadBytes(folder.data + L"\\prog_converted.txt") == kMethod1Output, "prog_converted.txt holds the word image");
     checks.ExpectText(CurrentDirectory(), folder.start, "the current directory after the batch");
     return true;
   });
@@ -372,9 +337,9 @@ void OneFileCase(Checks& checks) {
 }
 
 // a.hex, b.hex and c.hex in the data folder.
-void WriteThreeInputs(const WorkFolder& folder, Checks& checks) {
+void WriteThreeInputs(const WorkFolder& folder) {
   for (const wchar_t* name : {L"a.hex", L"b.hex", L"c.hex"}) {
-    checks.Expect(WriteBytes(folder.data + L"\\" + name, kInput), "write the inputs");
+    e2e::WriteBytes(folder.data + L"\\" + name, kInput);
   }
 }
 
@@ -386,7 +351,7 @@ std::vector<std::wstring> SelectThree(const WorkFolder& folder) {
 
 void SeveralFilesCase(Checks& checks) {
   WorkFolder folder;
-  WriteThreeInputs(folder, checks);
+  WriteThreeInputs(folder);
   ::SetCurrentDirectoryW(folder.start.c_str());
 
   Session session;
@@ -394,7 +359,7 @@ void SeveralFilesCase(Checks& checks) {
   RunBatch(checks, session, L"方法二", SelectThree(folder), &box);
   session.script.Then("check the outputs and the current directory", [&] {
     for (const wchar_t* name : {L"a", L"b", L"c"}) {
-      checks.Expect(ReadBytes(folder.data + L"\\" + name + L"_converted2.txt") == kMethod2Output,
+      checks.Expect(e2e::ReadBytes(folder.data + L"\\" + name + L"_converted2.txt") == kMethod2Output,
                     Utf8(name) + "_converted2.txt holds the records");
     }
     checks.ExpectText(CurrentDirectory(), folder.start, "the current directory after the batch");
@@ -407,7 +372,7 @@ void SeveralFilesCase(Checks& checks) {
 
 void FileErrorCase(Checks& checks) {
   WorkFolder folder;
-  WriteThreeInputs(folder, checks);
+  WriteThreeInputs(folder);
   const std::wstring held = folder.data + L"\\b.hex";
   HANDLE holder = ::CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   checks.Expect(holder != INVALID_HANDLE_VALUE, "hold b.hex open");
@@ -419,8 +384,8 @@ void FileErrorCase(Checks& checks) {
   RunBatch(checks, session, L"方法一", SelectThree(folder), &box,
            [&] { directoryDuringMessage = CurrentDirectory(); }, L"file-error");
   session.script.Then("check what was converted", [&] {
-    checks.Expect(ReadBytes(folder.data + L"\\a_converted.txt") == kMethod1Output, "a.hex was converted");
-    checks.Expect(!Exists(folder.data + L"\\c_converted.txt"), "c.hex was not converted after the error");
+    checks.Expect(e2e::ReadBytes(folder.data + L"\\a_converted.txt") == kMethod1Output, "a.hex was converted");
+    checks.Expect(!e2e::Exists(folder.data + L"\\c_converted.txt"), "c.hex was not converted after the error");
     checks.Expect(::IsWindowVisible(session.main) != 0, "the dialog stays open after the error");
     return true;
   });

@@ -10,17 +10,13 @@ if [ -n "${DISPLAY:-}" ] && timeout 10 xdpyinfo >/dev/null 2>&1; then
 fi
 
 work=$(mktemp -d)
-xvfb_pid=
+source "$root/scripts/xvfb.sh"
 cleanup() {
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_private_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-source "$root/scripts/xvfb.sh"
 start_private_xvfb "$work" 1024x768x24 || exit 1
 bash "$root/scripts/wine-run.sh" "$program"

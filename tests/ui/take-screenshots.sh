@@ -14,10 +14,9 @@ wexal_wine_prefix
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 marks="$(mktemp -d)"
-xvfb_pid=
-trap 'rm -rf "$marks"; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
-
 source "$root/scripts/xvfb.sh"
+trap 'rm -rf "$marks"; stop_private_xvfb' EXIT
+
 start_private_xvfb "$marks" 800x600x24 || exit 1
 
 export WEXAL_UI_TEST_SHOTS="$(winepath -w "$marks")"
