@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
 # Called by `make dist` after `make win32`: packs dist/Wexal-<version>.zip with
-# Wexal.exe, wexal-convert.exe, README-dist.txt and wexal-convert.txt (the
-# man page as plain text), the texts in UTF-8 with CR LF line ends for Windows
-# editors, all at the top of the archive. The version is the project's, from CMakeLists.txt.
+# Wexal.exe, wexal-convert.exe, README-dist.txt (what is in the zip and how
+# to start), README.md (the project's read-me, every rule and option) and
+# wexal-convert.txt (the man page as plain text), the texts in UTF-8 with
+# CR LF line ends for Windows editors, all at the top of the archive. The version is the project's, from CMakeLists.txt.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$root/build/win32"
+build="${WEXAL_WIN32_BUILD:-$root/build/win32}"
+out="${WEXAL_DIST_DIR:-$root/dist}"  # where the zip goes
 version=$(sed -n 's/^project(Wexal VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || { echo "dist: no version in CMakeLists.txt" >&2; exit 1; }
 for made in Wexal.exe wexal-convert.exe packaging/wexal-convert.1; do
   [ -f "$build/$made" ] || { echo "dist: $build/$made is missing; run 'make win32'" >&2; exit 1; }
 done
 
-stage="$root/build/dist-stage"
+stage="$build/dist-stage"
 rm -rf "$stage"
-mkdir -p "$stage" "$root/dist"
+mkdir -p "$stage" "$out"
 cp "$build/Wexal.exe" "$build/wexal-convert.exe" "$stage/"
 
 # UTF-8 with a byte-order mark, so that every Notepad shows the Chinese.
@@ -49,15 +51,18 @@ wexal-convert.exe
     wexal-convert --method 1 prog.hex other.hex
     wexal-convert --method 2 - < prog.hex > prog_converted2.txt
   wexal-convert --help lists the options and the exit codes;
-  wexal-convert.txt is its manual.
+  wexal-convert.txt is its manual, README.md has every rule in detail
+  (the options, the memory images of --format, speed).
 TEXT
+
+{ printf '\xef\xbb\xbf'; sed 's/$/\r/' "$root/README.md"; } >"$stage/README.md"
 
 # The manual page, formatted as plain text (no bold or underlining).
 { printf '\xef\xbb\xbf'; groff -ww -man -Tutf8 -P-cbou "$build/packaging/wexal-convert.1" | sed 's/$/\r/'; } \
   >"$stage/wexal-convert.txt"
 
-zip_file="$root/dist/Wexal-$version.zip"
+zip_file="$out/Wexal-$version.zip"
 rm -f "$zip_file"
-(cd "$stage" && zip -q -X "$zip_file" Wexal.exe wexal-convert.exe README-dist.txt wexal-convert.txt)
+(cd "$stage" && zip -q -X "$zip_file" Wexal.exe wexal-convert.exe README-dist.txt README.md wexal-convert.txt)
 echo "dist: ${zip_file#"$root/"}"
 unzip -l "$zip_file"
