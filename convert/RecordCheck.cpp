@@ -51,10 +51,12 @@ std::optional<Problem> CheckStrictly(const Record& record) {
     return problem;
   }
   // Hex digits only (decoded and summed as they are checked), as long as the
-  // count says.
+  // count says. Only as many characters as the longest record has are
+  // looked at: a line longer than that is a wrong count, whatever follows.
   const std::string_view digits = record.text;
-  if (!record.decoded && !AllHexDigits(digits.data(), digits.size())) {
-    return At(record, ProblemKind::notHexDigit, FirstNonHexDigit(digits.data(), digits.size()));
+  const std::string_view checked = digits.substr(0, kMaxRecordDigits);
+  if (!record.decoded && !AllHexDigits(checked.data(), checked.size())) {
+    return At(record, ProblemKind::notHexDigit, FirstNonHexDigit(checked.data(), checked.size()));
   }
   if (digits.size() < kShortestRecordDigits) return At(record, ProblemKind::tooShort, digits.size());
   const size_t expected = kShortestRecordDigits + 2 * size_t{HexByte(digits.data())};

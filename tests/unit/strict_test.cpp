@@ -42,6 +42,8 @@ const StrictCase kStrictCases[] = {
     {"an odd number of digits", ":0400100001020304E\r\n" + kEnd, "1:2: byte count does not match the record length"},
     {"a line far longer than any record", ":FF001000" + std::string(100000, '0') + "\r\n" + kEnd,
      "1:2: byte count does not match the record length"},
+    {"past the longest record, even a bad character is a wrong count",
+     ":FF001000" + std::string(512, '0') + "x\r\n" + kEnd, "1:2: byte count does not match the record length"},
     {"no checksum", ":00000001\r\n", "1:10: record too short"},
     {"only a colon", ":\r\n" + kEnd, "1:2: record too short"},
     {"unknown type", ":0400100601020304DC\r\n" + kEnd, "1:8: unknown record type 06"},
