@@ -68,9 +68,9 @@ Checked Check(const std::string& text, size_t line) {
   if (text[0] != ':') return Failed(At(line, 1, "record does not start with ':'"));
   if (text.size() > 1 && text[1] == ':') return Failed(At(line, 2, "not a hex digit"));
   const std::string digits = text.substr(1);
-  // The longest record has 520 digits; of a longer line only one more is
-  // looked at: it cannot be a record.
-  for (size_t i = 0; i < digits.size() && i <= 520; ++i) {
+  // The longest record has 520 digits; of a longer line nothing after them
+  // is looked at: it cannot be a record.
+  for (size_t i = 0; i < digits.size() && i < 520; ++i) {
     if (Nibble(digits[i]) < 0) return Failed(At(line, i + 2, "not a hex digit"));
   }
   if (digits.size() < 10) return Failed(At(line, digits.size() + 2, "record too short"));
