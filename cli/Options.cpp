@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "convert/HexDigits.h"
+
 const std::u16string_view kUsage =
     u"Usage: wexal-convert --method 1|2 [OPTION]... FILE...\n"
     u"       wexal-convert --method 1|2 [OPTION]... -\n"
@@ -83,16 +85,9 @@ std::optional<std::uint64_t> ParseNumber(std::u16string_view text) {
   if (text.empty()) return std::nullopt;
   std::uint64_t value = 0;
   for (const char16_t c : text) {
-    unsigned digit;
-    if (c >= u'0' && c <= u'9') {
-      digit = static_cast<unsigned>(c - u'0');
-    } else if (base == 16 && c >= u'a' && c <= u'f') {
-      digit = static_cast<unsigned>(c - u'a' + 10);
-    } else if (base == 16 && c >= u'A' && c <= u'F') {
-      digit = static_cast<unsigned>(c - u'A' + 10);
-    } else {
-      return std::nullopt;
-    }
+    const int value16 = c < 0x80 ? HexDigitValue(static_cast<char>(c)) : -1;
+    if (value16 < 0 || static_cast<unsigned>(value16) >= base) return std::nullopt;
+    const auto digit = static_cast<unsigned>(value16);
     if (value > (UINT64_MAX - digit) / base) return std::nullopt;
     value = value * base + digit;
   }

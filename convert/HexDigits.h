@@ -3,7 +3,9 @@
 // digits the converter writes. Pure functions on a few bytes: no allocation,
 // no failure.
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -58,24 +60,34 @@ inline char* FormatHexWord(std::uint16_t value, char* out) {
   return FormatHexByte(static_cast<std::uint8_t>(value & 0xFF), out);
 }
 
-// FormatHexAtLeast4 for a value above 0xFFFF.
-char* FormatHexOver4(std::uint32_t value, char* out);
+// The hex digits value needs: 1 for 0, up to 16.
+inline int HexDigitsOf(std::uint64_t value) {
+  return std::max(1, static_cast<int>((std::bit_width(value) + 3) / 4));
+}
+
+// Writes value in upper-case hex, at least digits digits (leading zeros; at
+// most 16), more when the value needs them; returns the end.
+inline char* FormatHexAtLeast(std::uint64_t value, int digits, char* out) {
+  int left = std::max(digits, HexDigitsOf(value));
+  // An odd digit first, then pairs from the table.
+  if (left % 2 == 1) *out++ = kUpperHexPairs[(value >> (4 * --left)) & 0xF][1];
+  while (left > 0) {
+    left -= 2;
+    out = FormatHexByte(static_cast<std::uint8_t>(value >> (4 * left)), out);
+  }
+  return out;
+}
 
 // Writes value in upper-case hex, at least four digits and at most eight;
 // returns the end.
 inline char* FormatHexAtLeast4(std::uint32_t value, char* out) {
-  return value <= 0xFFFF ? FormatHexWord(static_cast<std::uint16_t>(value), out) : FormatHexOver4(value, out);
+  // Above 0xFFFF: the high half's digits, then the low half's four.
+  if (value > 0xFFFF) out = FormatHexAtLeast(value >> 16, 1, out);
+  return FormatHexWord(static_cast<std::uint16_t>(value & 0xFFFF), out);
 }
 
 // The longest text FormatHexAtLeast4 writes.
 inline constexpr size_t kMaxHex32 = 8;
-
-// The hex digits value needs: 1 for 0, up to 16.
-int HexDigitsOf(std::uint64_t value);
-
-// Writes value in upper-case hex, at least digits digits (leading zeros),
-// more when the value needs them; returns the end.
-char* FormatHexAtLeast(std::uint64_t value, int digits, char* out);
 
 // The longest text FormatHexAtLeast writes for a digits of at most 16.
 inline constexpr size_t kMaxHex64 = 16;

@@ -11,14 +11,16 @@
 
 // The position of the first character of [text, text + size) that is not a
 // hex digit, or size when they all are. One at a time: for the lines that
-// are not well formed.
+// are not well formed, and the few records that are not decoded.
 inline size_t FirstNonHexDigit(const char* text, size_t size) {
   size_t i = 0;
   while (i < size && IsHexDigit(text[i])) ++i;
   return i;
 }
 
-inline bool AllHexDigitsPortable(const char* text, size_t size) { return FirstNonHexDigit(text, size) == size; }
+// True when all size characters at text are hex digits. One at a time too:
+// the records that are checked often are decoded (DecodeIfHexDigits).
+inline bool AllHexDigits(const char* text, size_t size) { return FirstNonHexDigit(text, size) == size; }
 
 // When all size characters at digits (size even) are hex digits: true, sum
 // is the sum, modulo 256, of the bytes they write, and out (unless nullptr)
@@ -38,28 +40,8 @@ inline bool DecodeOrSumIfHexDigitsPortable(const char* digits, size_t size, std:
 
 #if defined(WEXAL_HAS_SSE2_KERNELS)
 
-// For sixteen bytes: all ones where the byte is a hex digit of either case.
-// A digit is c - '0' below 10; a letter (c | 0x20) - 'a' below 6, both
-// unsigned (as the minimum with the bound, compared).
-WEXAL_TARGET_SSE2 inline __m128i HexDigitMaskSse2(__m128i bytes) {
-  const __m128i digit = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-  const __m128i letter = _mm_sub_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-  return _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit),
-                      _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter));
-}
-
 WEXAL_TARGET_SSE2 inline __m128i Load16Sse2(const char* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-
-// AllHexDigitsPortable sixteen at a time; a run of 16 or more ends with a
-// block that overlaps the one before it.
-WEXAL_TARGET_SSE2 inline bool AllHexDigitsSse2(const char* text, size_t size) {
-  if (size < 16) return AllHexDigitsPortable(text, size);
-  __m128i all = _mm_set1_epi8(-1);
-  for (size_t i = 0; i + 16 < size; i += 16) all = _mm_and_si128(all, HexDigitMaskSse2(Load16Sse2(text + i)));
-  all = _mm_and_si128(all, HexDigitMaskSse2(Load16Sse2(text + size - 16)));
-  return _mm_movemask_epi8(all) == 0xFFFF;
 }
 
 // The bytes that the eight digit pairs of sixteen characters write, one in
@@ -137,11 +119,6 @@ WEXAL_TARGET_SSE2 inline void HexDigitsOfBytesSse2(__m128i bytes, __m128i& first
 }
 
 #endif
-
-// True when all size characters at text are hex digits.
-inline bool AllHexDigits(const char* text, size_t size) {
-  return WEXAL_PICK_SSE2(AllHexDigitsSse2(text, size), AllHexDigitsPortable(text, size));
-}
 
 // When all size characters at digits (size even) are hex digits: true, and
 // sum is the sum, modulo 256, of the bytes they write. False otherwise.
