@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "convert/HexDigits.h"
+#include "convert/records/HexDigits.h"
 
 const std::u16string_view kUsage =
     u"Usage: wexal-convert --method 1|2 [OPTION]... FILE...\n"

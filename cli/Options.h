@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "convert/Convert.h"
-#include "convert/ConvertImage.h"
+#include "convert/words/Convert.h"
+#include "convert/image/ConvertImage.h"
 #include "framework/String.h"
 #include "WexalVersion.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "convert/HexDigits.h"
+#include "convert/records/HexDigits.h"
 
 namespace {
 

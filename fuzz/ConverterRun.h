@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/Convert.h"
+#include "convert/words/Convert.h"
 #include "fuzz/Model.h"
 
 // Converts the file at inputPath with ConvertFile, recording its problems,

@@ -8,6 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "convert/Convert.h"
+#include "convert/words/Convert.h"
 
 void CheckConversion(Method method, const std::uint8_t* data, size_t size);

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/ConvertImage.h"
+#include "convert/image/ConvertImage.h"
 #include "framework/FileException.h"
 #include "fuzz/Escaped.h"
 #include "fuzz/ImageModel.h"

@@ -1,6 +1,6 @@
 #include "ui/Converters.h"
 
-#include "convert/Convert.h"
+#include "convert/words/Convert.h"
 #include "framework/win32/MessageBox.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/Convert.h"
-#include "convert/ConvertImage.h"
+#include "convert/words/Convert.h"
+#include "convert/image/ConvertImage.h"
 #include "convert/Problem.h"
 #include "framework/String.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/support/TestFiles.h"
-#include "convert/Convert.h"
+#include "convert/words/Convert.h"
 
 namespace {
 

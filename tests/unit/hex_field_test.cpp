@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "convert/AddressTracker.h"
-#include "convert/HexField.h"
-#include "convert/WordSwap.h"
+#include "convert/records/AddressTracker.h"
+#include "convert/records/HexField.h"
+#include "convert/words/WordSwap.h"
 
 namespace {
 

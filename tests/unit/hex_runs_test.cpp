@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "convert/HexRuns.h"
-#include "convert/TextRuns.h"
+#include "convert/records/HexRuns.h"
+#include "convert/records/TextRuns.h"
 
 namespace {
 

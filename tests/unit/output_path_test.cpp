@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "convert/Convert.h"
-#include "convert/ConvertImage.h"
+#include "convert/words/Convert.h"
+#include "convert/image/ConvertImage.h"
 #include "convert/OutputPath.h"
 
 namespace {

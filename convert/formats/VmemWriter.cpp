@@ -1,0 +1,98 @@
+#include "convert/formats/VmemWriter.h"
+
+#include <algorithm>
+
+#include "convert/formats/ImageText.h"
+#include "convert/image/ImageWords.h"
+#include "convert/words/OutputLine.h"
+
+namespace {
+
+constexpr unsigned kLineBytes = 16;
+
+class VmemWriter final : public WordSink {
+ public:
+  VmemWriter(CStdioFile& desFile, const ImageLayout& layout, int addressDigits)
+      : desFile_(desFile), wordBytes_(layout.wordBytes), wordsPerLine_(kLineBytes / layout.wordBytes),
+        addressDigits_(addressDigits) {}
+
+  void Words(std::uint64_t first, const std::uint8_t* words, size_t count) override {
+    for (size_t i = 0; i < count;) {
+      const bool straightOn = lineWords_ == wordsPerLine_ && first + i == next_;
+      const size_t wholeLines = straightOn ? (count - i) / wordsPerLine_ : 0;
+      size_t written = wholeLines > 0 ? WriteWholeLines(words + i * wordBytes_, wholeLines) : 0;
+      if (written == 0) written = WriteLinePart(first + i, words + i * wordBytes_, count - i);
+      i += written;
+    }
+  }
+  void Gap(std::uint64_t, std::uint64_t) override {}
+
+  // Ends the last line.
+  void Finish() {
+    if (lineWords_ > 0) desFile_.WriteLineEnd();
+  }
+
+ private:
+  // A line end, "@", the address (at most 16 digits), then a space and a
+  // word for each word of a line.
+  static constexpr size_t kMaxText = 2 + 1 + kMaxHex64 + kLineBytes * (1 + 2) + kSpacedWordsSlack;
+
+  // Writes words from word first on, as many as the line takes (a new line
+  // when the line is full or first does not follow the last word written);
+  // returns how many.
+  size_t WriteLinePart(std::uint64_t first, const std::uint8_t* words, size_t count) {
+    const bool runStarts = lineWords_ == 0 || first != next_;
+    const bool lineEnds = lineWords_ > 0 && (runStarts || lineWords_ == wordsPerLine_);
+    const size_t take = std::min<size_t>(count, wordsPerLine_ - (lineEnds ? 0 : lineWords_));
+    const bool spaceFirst = runStarts || (!lineEnds && lineWords_ > 0);
+    WriteBuiltLine<kMaxText>(desFile_, [&](char* out) {
+      if (lineEnds) out = AppendLineEnd(out);
+      if (runStarts) {
+        *out++ = '@';
+        out = FormatHexAtLeast(first, addressDigits_, out);
+      }
+      return FormatSpacedWords(words, take, wordBytes_, spaceFirst, out);
+    });
+    lineWords_ = static_cast<unsigned>(take) + (lineEnds ? 0 : lineWords_);
+    next_ = first + take;
+    return take;
+  }
+
+  // Full lines of words straight on from a full line, many to one room in
+  // the output buffer; returns how many words. None when the buffer is too
+  // small for a batch (WriteLinePart then takes them).
+  size_t WriteWholeLines(const std::uint8_t* words, size_t lines) {
+    constexpr size_t kLinesPerBatch = 64;
+    constexpr size_t kMaxLineText = 2 + kLineBytes * 3 + kSpacedWordsSlack;  // "xx " a byte at most
+    size_t done = 0;
+    while (done < lines) {
+      const size_t batch = std::min(kLinesPerBatch, lines - done);
+      char* out = desFile_.Reserve(batch * kMaxLineText);
+      if (out == nullptr) break;
+      for (size_t k = 0; k < batch; ++k) {
+        out = AppendLineEnd(out);
+        out = FormatSpacedWords(words + (done + k) * kLineBytes, wordsPerLine_, wordBytes_, false, out);
+      }
+      desFile_.Commit(out);
+      done += batch;
+    }
+    next_ += done * wordsPerLine_;
+    return done * wordsPerLine_;
+  }
+
+  CStdioFile& desFile_;
+  unsigned wordBytes_;
+  unsigned wordsPerLine_;
+  int addressDigits_;
+  unsigned lineWords_ = 0;  // words on the line being written
+  std::uint64_t next_ = 0;  // the word after the last one written
+};
+
+}  // namespace
+
+void WriteVmem(const ByteImage& image, const ImageLayout& layout, CStdioFile& desFile) {
+  const std::uint64_t words = WordsUpToLastData(image, layout);
+  VmemWriter writer(desFile, layout, AddressDigits(words > 0 ? words - 1 : 0));
+  SendDataWords(image, layout, writer);
+  writer.Finish();
+}

@@ -1,0 +1,179 @@
+#include "convert/image/ImageWords.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Copies count words of kBytes bytes each from memory order (lowest
+// address first) at from to their most significant byte first at to: as
+// they are for big-endian words, reversed for little-endian ones. The one
+// place that knows the byte orders.
+template <unsigned kBytes, bool kBigEndian>
+void ArrangeWords(const std::uint8_t* from, size_t count, std::uint8_t* to) {
+  if constexpr (kBigEndian || kBytes == 1) {
+    std::memcpy(to, from, count * kBytes);
+  } else {
+    for (size_t i = 0; i < count; ++i, from += kBytes, to += kBytes) {
+      for (unsigned k = 0; k < kBytes; ++k) to[k] = from[kBytes - 1 - k];
+    }
+  }
+}
+
+using ArrangeFunction = void (*)(const std::uint8_t*, size_t, std::uint8_t*);
+
+ArrangeFunction ArrangeFor(const ImageLayout& layout) {
+  switch (layout.wordBytes) {
+    case 1: return ArrangeWords<1, false>;
+    case 2: return layout.bigEndian ? ArrangeWords<2, true> : ArrangeWords<2, false>;
+    case 4: return layout.bigEndian ? ArrangeWords<4, true> : ArrangeWords<4, false>;
+    default: return layout.bigEndian ? ArrangeWords<8, true> : ArrangeWords<8, false>;
+  }
+}
+
+// Collects words in order into pieces for the sink; in dense mode it also
+// reports the gaps before each word that does not follow the last one.
+class WordStream {
+ public:
+  WordStream(const ImageLayout& layout, WordSink& sink, bool dense)
+      : wordBytes_(layout.wordBytes), offset_(layout.offset), fill_(layout.fill), arrange_(ArrangeFor(layout)),
+        sink_(sink), dense_(dense) {}
+
+  // Takes the bytes of one run, from byte address start on.
+  void TakeRun(std::uint64_t start, const std::uint8_t* bytes, size_t size);
+
+  // Hands over what is left; dense: the gap up to wordCount too.
+  void Finish(std::uint64_t wordCount);
+
+ private:
+  static constexpr size_t kPieceWords = 1024;
+
+  void TakeWholeWords(std::uint64_t word, const std::uint8_t* bytes, size_t words);
+  void StartPieceAt(std::uint64_t word);
+  void FlushPending();
+  void FlushPiece();
+
+  unsigned wordBytes_;
+  std::uint64_t offset_;
+  std::uint8_t fill_;
+  ArrangeFunction arrange_;
+  WordSink& sink_;
+  bool dense_;
+  std::uint64_t next_ = 0;  // dense: the first word not yet handed over, as data or gap
+  // The piece being filled: count_ words from word first_ on.
+  std::uint64_t first_ = 0;
+  size_t count_ = 0;
+  std::uint8_t words_[kPieceWords * 8];  // count_ words of wordBytes_ bytes
+  // A word that only part of a run covers, until the next run may add to it.
+  bool hasPending_ = false;
+  std::uint64_t pendingWord_ = 0;
+  std::uint8_t pendingBytes_[8];
+};
+
+void WordStream::TakeRun(std::uint64_t start, const std::uint8_t* bytes, size_t size) {
+  std::uint64_t at = start - offset_;  // relative to word 0
+  size_t i = 0;
+  while (i < size) {
+    const std::uint64_t word = at / wordBytes_;
+    const auto within = static_cast<size_t>(at % wordBytes_);
+    if (within == 0 && size - i >= wordBytes_ && !(hasPending_ && pendingWord_ == word)) {
+      FlushPending();
+      const size_t whole = (size - i) / wordBytes_;
+      TakeWholeWords(word, bytes + i, whole);
+      i += whole * wordBytes_;
+      at += whole * wordBytes_;
+      continue;
+    }
+    if (hasPending_ && pendingWord_ != word) FlushPending();
+    if (!hasPending_) {
+      hasPending_ = true;
+      pendingWord_ = word;
+      std::memset(pendingBytes_, fill_, sizeof pendingBytes_);
+    }
+    const size_t take = std::min(wordBytes_ - within, size - i);
+    std::memcpy(pendingBytes_ + within, bytes + i, take);
+    i += take;
+    at += take;
+  }
+}
+
+void WordStream::TakeWholeWords(std::uint64_t word, const std::uint8_t* bytes, size_t words) {
+  while (words > 0) {
+    StartPieceAt(word);
+    const size_t take = std::min(words, kPieceWords - count_);
+    arrange_(bytes, take, words_ + count_ * wordBytes_);
+    count_ += take;
+    word += take;
+    bytes += take * wordBytes_;
+    words -= take;
+  }
+}
+
+void WordStream::Finish(std::uint64_t wordCount) {
+  FlushPending();
+  FlushPiece();
+  if (dense_ && wordCount > next_) sink_.Gap(next_, wordCount - next_);
+}
+
+// Makes the piece end at word, with room for it: a full piece, or one that
+// word does not continue, is handed over first (dense: with the gap before
+// word).
+void WordStream::StartPieceAt(std::uint64_t word) {
+  if (count_ == kPieceWords || (count_ > 0 && word != first_ + count_)) FlushPiece();
+  if (count_ == 0) {
+    if (dense_ && word > next_) sink_.Gap(next_, word - next_);
+    first_ = word;
+  }
+}
+
+void WordStream::FlushPending() {
+  if (!hasPending_) return;
+  hasPending_ = false;
+  StartPieceAt(pendingWord_);
+  arrange_(pendingBytes_, 1, words_ + count_++ * wordBytes_);
+}
+
+void WordStream::FlushPiece() {
+  if (count_ == 0) return;
+  sink_.Words(first_, words_, count_);
+  next_ = first_ + count_;
+  count_ = 0;
+}
+
+void SendWords(const ByteImage& image, const ImageLayout& layout, WordSink& sink, bool dense, std::uint64_t wordCount) {
+  WordStream stream(layout, sink, dense);
+  image.ForEachRun([&stream](std::uint64_t start, const std::uint8_t* bytes, size_t size) {
+    stream.TakeRun(start, bytes, size);
+  });
+  stream.Finish(wordCount);
+}
+
+}  // namespace
+
+EachWordSink::EachWordSink(const ImageLayout& layout) : wordBytes_(layout.wordBytes) {
+  std::memset(fillWord_, layout.fill, sizeof fillWord_);
+}
+
+void EachWordSink::Words(std::uint64_t, const std::uint8_t* words, size_t count) {
+  for (size_t i = 0; i < count; ++i) WriteWord(words + i * wordBytes_);
+}
+
+void EachWordSink::Gap(std::uint64_t, std::uint64_t count) {
+  for (std::uint64_t i = 0; i < count; ++i) WriteWord(fillWord_);
+}
+
+std::uint64_t WordsUpToLastData(const ByteImage& image, const ImageLayout& layout) {
+  return image.Empty() ? 0 : layout.WordOf(image.End() - 1) + 1;
+}
+
+std::uint64_t DenseWordCount(const ByteImage& image, const ImageLayout& layout) {
+  return layout.depth ? *layout.depth : WordsUpToLastData(image, layout);
+}
+
+void SendDataWords(const ByteImage& image, const ImageLayout& layout, WordSink& sink) {
+  SendWords(image, layout, sink, false, 0);
+}
+
+void SendAllWords(const ByteImage& image, const ImageLayout& layout, std::uint64_t wordCount, WordSink& sink) {
+  SendWords(image, layout, sink, true, wordCount);
+}

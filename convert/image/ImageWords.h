@@ -1,0 +1,58 @@
+#pragma once
+// The words of a memory image, in ascending word order, handed to a writer
+// in pieces: the words that hold data (a word partly covered gets the fill
+// byte in its other bytes) and, for a dense format, the gaps between them
+// and up to the depth. The one place that turns bytes into words.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "convert/image/ByteImage.h"
+#include "convert/image/ImageLayout.h"
+
+class WordSink {
+ public:
+  virtual ~WordSink() = default;
+  // count words that hold data, from word first on: count x the layout's
+  // wordBytes bytes, each word's most significant byte first (the order its
+  // digits are written in). A piece may continue the one before it.
+  virtual void Words(std::uint64_t first, const std::uint8_t* words, size_t count) = 0;
+  // count words without data (every byte the fill byte), from word first on.
+  virtual void Gap(std::uint64_t first, std::uint64_t count) = 0;
+};
+
+// A WordSink for the formats that write one word after another: WriteWord
+// is called for every word in order, a gap's words as words of fill bytes.
+class EachWordSink : public WordSink {
+ public:
+  explicit EachWordSink(const ImageLayout& layout);
+
+  void Words(std::uint64_t first, const std::uint8_t* words, size_t count) final;
+  void Gap(std::uint64_t first, std::uint64_t count) final;
+
+ protected:
+  // One word: wordBytes bytes, most significant first.
+  virtual void WriteWord(const std::uint8_t* word) = 0;
+
+  unsigned WordBytes() const { return wordBytes_; }
+
+ private:
+  unsigned wordBytes_;
+  std::uint8_t fillWord_[8];
+};
+
+// The last word with data plus one: the words of a dense image without a
+// depth. 0 for an image without data.
+std::uint64_t WordsUpToLastData(const ByteImage& image, const ImageLayout& layout);
+
+// The number of words a dense format writes: the depth when given, else
+// WordsUpToLastData.
+std::uint64_t DenseWordCount(const ByteImage& image, const ImageLayout& layout);
+
+// Hands sink the words that hold data, in order; Gap is never called. No
+// byte of image is below layout.offset. Holds a buffer of a few KiB.
+void SendDataWords(const ByteImage& image, const ImageLayout& layout, WordSink& sink);
+
+// Hands sink every word from 0 to wordCount - 1 (at least DenseWordCount's
+// words with data), in order, as data pieces and gaps.
+void SendAllWords(const ByteImage& image, const ImageLayout& layout, std::uint64_t wordCount, WordSink& sink);

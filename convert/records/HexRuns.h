@@ -1,0 +1,134 @@
+#pragma once
+// Runs of hex digits, checked, summed, decoded and written many at a time:
+// the per-record work of the record reader, the checksums and the images.
+// Pure functions: no allocation, no failure.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "convert/records/HexDigits.h"
+#include "framework/Cpu.h"
+
+// The position of the first character of [text, text + size) that is not a
+// hex digit, or size when they all are. One at a time: for the lines that
+// are not well formed, and the few records that are not decoded.
+inline size_t FirstNonHexDigit(const char* text, size_t size) {
+  size_t i = 0;
+  while (i < size && IsHexDigit(text[i])) ++i;
+  return i;
+}
+
+// True when all size characters at text are hex digits. One at a time too:
+// the records that are checked often are decoded (DecodeIfHexDigits).
+inline bool AllHexDigits(const char* text, size_t size) { return FirstNonHexDigit(text, size) == size; }
+
+// When all size characters at digits (size even) are hex digits: true, sum
+// is the sum, modulo 256, of the bytes they write, and out (unless nullptr)
+// holds those size / 2 bytes. False otherwise.
+inline bool DecodeOrSumIfHexDigitsPortable(const char* digits, size_t size, std::uint8_t* out,
+                                           std::uint8_t& sum) {
+  unsigned total = 0;
+  for (size_t i = 0; i + 1 < size; i += 2) {
+    const int byte = HexPairValue(digits + i);
+    if (byte < 0) return false;
+    if (out != nullptr) out[i / 2] = static_cast<std::uint8_t>(byte);
+    total += static_cast<unsigned>(byte);
+  }
+  sum = static_cast<std::uint8_t>(total);
+  return true;
+}
+
+#if defined(WEXAL_HAS_SSE2_KERNELS)
+
+WEXAL_TARGET_SSE2 inline __m128i Load16Sse2(const char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// The bytes that the eight digit pairs of sixteen characters write, one in
+// each 16-bit lane (the first digit of a pair at an even position); the
+// characters' being hex digits checked into all. A digit's value is c - '0',
+// a letter's (c | 0x20) - 'a' + 10.
+WEXAL_TARGET_SSE2 inline __m128i HexPairBytesSse2(__m128i block, __m128i& all) {
+  const __m128i digit = _mm_sub_epi8(block, _mm_set1_epi8('0'));
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(block, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+  const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+  all = _mm_and_si128(all, _mm_or_si128(isDigit, isLetter));
+  const __m128i letterValue = _mm_add_epi8(letter, _mm_set1_epi8(10));
+  const __m128i values = _mm_or_si128(_mm_and_si128(digit, isDigit), _mm_and_si128(letterValue, isLetter));
+  const __m128i first = _mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00FF)), 4);
+  return _mm_add_epi16(first, _mm_srli_epi16(values, 8));
+}
+
+// Loaded at n (even): 16 - n zero bytes, then n bytes of ones: the pairs of
+// the last block of a run that the block before it has not counted.
+alignas(16) inline constexpr std::uint8_t kFreshPairsSse2[32] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The eight 16-bit lanes added up, modulo 256.
+WEXAL_TARGET_SSE2 inline std::uint8_t SumOfLanesSse2(__m128i lanes) {
+  __m128i total = _mm_madd_epi16(lanes, _mm_set1_epi16(1));
+  total = _mm_add_epi32(total, _mm_shuffle_epi32(total, 0x4E));
+  total = _mm_add_epi32(total, _mm_shuffle_epi32(total, 0xB1));
+  return static_cast<std::uint8_t>(_mm_cvtsi128_si32(total));
+}
+
+// DecodeIfHexDigitsPortable sixteen digits at a time, when out is given;
+// SumIfHexDigitsPortable when it is nullptr. A run that is not a multiple of
+// 16 ends with a block that overlaps the one before it: its bytes are
+// written again (the same values), its pairs already counted masked off. The
+// lanes cannot overflow: a line holds at most a few dozen blocks of a record.
+WEXAL_TARGET_SSE2 inline bool DecodeOrSumIfHexDigitsSse2(const char* digits, size_t size, std::uint8_t* out,
+                                                         std::uint8_t& sum) {
+  if (size < 16) return DecodeOrSumIfHexDigitsPortable(digits, size, out, sum);
+  __m128i all = _mm_set1_epi8(-1);
+  __m128i lanes = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + 16 <= size; i += 16) {
+    const __m128i bytes = HexPairBytesSse2(Load16Sse2(digits + i), all);
+    lanes = _mm_add_epi16(lanes, bytes);
+    if (out != nullptr) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i / 2), _mm_packus_epi16(bytes, bytes));
+  }
+  if (i < size) {
+    const __m128i bytes = HexPairBytesSse2(Load16Sse2(digits + size - 16), all);
+    const __m128i fresh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFreshPairsSse2 + (size - i)));
+    lanes = _mm_add_epi16(lanes, _mm_and_si128(bytes, fresh));
+    if (out != nullptr) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (size - 16) / 2), _mm_packus_epi16(bytes, bytes));
+    }
+  }
+  sum = SumOfLanesSse2(lanes);
+  return _mm_movemask_epi8(all) == 0xFFFF;
+}
+
+// The upper-case hex digits of sixteen values from 0 to 15.
+WEXAL_TARGET_SSE2 inline __m128i HexDigitsOfNibblesSse2(__m128i nibbles) {
+  const __m128i letter = _mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9));
+  return _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), _mm_and_si128(letter, _mm_set1_epi8('A' - '0' - 10)));
+}
+
+// The 32 upper-case hex digits of sixteen bytes: those of the first eight
+// in first, of the last eight in last.
+WEXAL_TARGET_SSE2 inline void HexDigitsOfBytesSse2(__m128i bytes, __m128i& first, __m128i& last) {
+  const __m128i lowNibble = _mm_set1_epi8(0x0F);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), lowNibble);
+  const __m128i low = _mm_and_si128(bytes, lowNibble);
+  first = HexDigitsOfNibblesSse2(_mm_unpacklo_epi8(high, low));
+  last = HexDigitsOfNibblesSse2(_mm_unpackhi_epi8(high, low));
+}
+
+#endif
+
+// When all size characters at digits (size even) are hex digits: true, and
+// sum is the sum, modulo 256, of the bytes they write. False otherwise.
+inline bool SumIfHexDigits(const char* digits, size_t size, std::uint8_t& sum) {
+  return WEXAL_PICK_SSE2(DecodeOrSumIfHexDigitsSse2(digits, size, nullptr, sum),
+                         DecodeOrSumIfHexDigitsPortable(digits, size, nullptr, sum));
+}
+
+// SumIfHexDigits, and the size / 2 bytes the digits write in out.
+inline bool DecodeIfHexDigits(const char* digits, size_t size, std::uint8_t* out, std::uint8_t& sum) {
+  return WEXAL_PICK_SSE2(DecodeOrSumIfHexDigitsSse2(digits, size, out, sum),
+                         DecodeOrSumIfHexDigitsPortable(digits, size, out, sum));
+}

@@ -1,0 +1,107 @@
+#pragma once
+// A decoded record: one line of the input, cut into its fields by position
+// and read as numbers the way the plain methods read them, with where it
+// stands in the file. Made by RecordSource; read by the checks, the address
+// tracker and the writers.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "convert/records/HexDigits.h"
+#include "convert/records/HexRuns.h"
+#include "framework/StdioFile.h"
+
+enum class RecordType : std::uint8_t {
+  data = 0x00,
+  endOfFile = 0x01,
+  extendedSegmentAddress = 0x02,
+  startSegmentAddress = 0x03,
+  extendedLinearAddress = 0x04,
+  startLinearAddress = 0x05,
+  other,  // any other text in the type field
+};
+
+// Positions of the fields in the text after the leading colons.
+inline constexpr size_t kCountAt = 0;
+inline constexpr size_t kAddressAt = 2;
+inline constexpr size_t kTypeAt = 6;
+inline constexpr size_t kDataAt = 8;
+
+// Digits of the longest record there can be: count, address, type, 255 data
+// bytes, checksum.
+inline constexpr size_t kMaxRecordDigits = kDataAt + 255 * 2 + 2;
+
+struct Record {
+  // --- The line -------------------------------------------------------
+  std::uint64_t line = 0;    // 1-based
+  std::uint64_t colons = 0;  // the leading colons; 0: the line fails the format check
+  bool emptyLine = false;    // the line has no text at all
+  // The text after the leading colons: all of it, or its first characters
+  // when the rest is still in the file (RestInFile).
+  std::string_view text;
+  CStdioFile* restSource = nullptr;  // where the rest of a long line is still to be read, or nullptr
+
+  // --- Its fields, as the plain methods read them ------------------------
+  std::int32_t count = 0;    // the count field, parsed like strtol
+  std::int32_t address = 0;  // the address field, parsed like strtol
+  RecordType type = RecordType::other;
+
+  // --- Its bytes, when decoded (Decode) ---------------------------------
+  // Those of count, address, type, data and checksum: the text's digit pairs.
+  std::uint8_t bytes[kMaxRecordDigits / 2] = {};
+  bool decoded = false;      // the text is an even number of hex digits, at most a record's, in bytes
+  std::uint8_t byteSum = 0;  // the sum, modulo 256, of the bytes decoded
+
+  // Decodes the text into bytes when it is an even number of hex digits, at
+  // most a record's; else decoded is false.
+  void Decode() {
+    decoded = text.size() % 2 == 0 && text.size() <= kMaxRecordDigits &&
+              DecodeIfHexDigits(text.data(), text.size(), bytes, byteSum);
+  }
+  // For a decoded record: its data bytes.
+  const std::uint8_t* DecodedData() const { return bytes + kDataAt / 2; }
+
+  bool PassesFormatCheck() const { return colons > 0; }
+  bool RestInFile() const { return restSource != nullptr; }
+
+  // width characters from position, fewer (or none) where the text runs out.
+  std::string_view Field(size_t position, size_t width) const {
+    if (position >= text.size()) return {};
+    return text.substr(position, width);
+  }
+  std::string_view CountField() const { return Field(kCountAt, 2); }
+  std::string_view AddressField() const { return Field(kAddressAt, 4); }
+  std::string_view TypeField() const { return Field(kTypeAt, 2); }
+
+  // The 1-based column in the line of a position in text.
+  std::uint64_t Column(size_t position) const { return colons + position + 1; }
+
+  // The count, address and type fields and all 2 x count data digits are on
+  // the line and are hex digits (the checksum need not be there or be right).
+  bool IsWhole() const {
+    return count >= 0 && text.size() >= DataEnd() && AllHexDigits(text.data(), DataEnd());
+  }
+  // Where the data end: kDataAt + 2 x count (for a count of at least 0).
+  size_t DataEnd() const { return kDataAt + 2 * ByteCount(); }
+
+  // IsWhole, and then bodySum is the sum, modulo 256, of the bytes of count,
+  // address, type and data.
+  bool IsWholeWithSum(std::uint8_t& bodySum) const {
+    return count >= 0 && text.size() >= DataEnd() && SumIfHexDigits(text.data(), DataEnd(), bodySum);
+  }
+
+  // For a whole record: the number of data bytes, the digits of byte i.
+  size_t ByteCount() const { return static_cast<size_t>(count); }
+  const char* DataDigits(size_t i) const { return text.data() + kDataAt + 2 * i; }
+  std::uint8_t DataByte(size_t i) const { return HexByte(DataDigits(i)); }
+};
+
+// The record type of a type field: "00" to "05" by their exact text, any
+// other text is RecordType::other.
+inline RecordType TypeOfField(std::string_view field) {
+  if (field.size() == 2 && field[0] == '0' && field[1] >= '0' && field[1] <= '5') {
+    return static_cast<RecordType>(field[1] - '0');
+  }
+  return RecordType::other;
+}

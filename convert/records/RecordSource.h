@@ -1,0 +1,68 @@
+#pragma once
+// The record reader: takes the lines of the text-mode reader one by one and
+// decodes each into a Record. A line that holds one record, exactly as long
+// as its count says, with nothing but printable bytes and all in the read
+// buffer, is taken in one step straight from the buffer; any other line goes
+// through the reader's general path. Both give the same Record for the same
+// line. Allocates nothing.
+
+#include <cstddef>
+
+#include "convert/records/HexField.h"
+#include "convert/records/Record.h"
+#include "convert/records/TextRuns.h"
+#include "framework/StdioFile.h"
+
+class RecordSource {
+ public:
+  explicit RecordSource(CStdioFile& sourceFile) : sourceFile_(sourceFile) {}
+  RecordSource(const RecordSource&) = delete;
+  RecordSource& operator=(const RecordSource&) = delete;
+
+  // Reads the next line into record, valid until the next call. False at the
+  // end of the input. Throws CFileException.
+  bool Next(Record& record) { return NextRecordLine(record) || NextInGeneral(record); }
+
+ private:
+  // Characters held of a line that does not fit the read buffer: one more
+  // than the longest record, so that a line too long for any record shows.
+  static constexpr size_t kHeld = kMaxRecordDigits + 1;
+
+  // The shortest record line: ":", count, address, type, checksum, LF.
+  static constexpr size_t kShortestRecordLine = 1 + kDataAt + 2 + 1;
+
+  // The one-step path; false, having read nothing, for any other line.
+  bool NextRecordLine(Record& record) {
+    const std::string_view ahead = sourceFile_.BytesAhead();
+    if (ahead.size() < kShortestRecordLine || ahead[0] != ':') return false;
+    const char* const line = ahead.data();
+    const int count = HexPairValue(line + 1);
+    if (count < 0) return false;
+    const size_t textEnd = 1 + kDataAt + 2 * static_cast<size_t>(count) + 2;  // where the line end must be
+    if (textEnd >= ahead.size()) return false;
+    size_t lineEnd = 1;
+    if (line[textEnd] != '\n') {
+      if (line[textEnd] != '\r' || textEnd + 1 == ahead.size() || line[textEnd + 1] != '\n') return false;
+      lineEnd = 2;
+    }
+    // No second colon (the count is hex digits), no line end, 0x00 or 0x1A inside.
+    if (!AllPrintable(line + 3, textEnd - 3)) return false;
+    sourceFile_.TakeLine(textEnd, lineEnd);
+
+    record.line = sourceFile_.LineNumber();
+    record.colons = 1;
+    record.emptyLine = false;
+    record.text = {line + 1, textEnd - 1};
+    record.restSource = nullptr;
+    record.count = count;
+    record.address = ParseHexField({line + 1 + kAddressAt, 4});
+    record.type = TypeOfField({line + 1 + kTypeAt, 2});
+    return true;
+  }
+
+  // The general path, for any line.
+  bool NextInGeneral(Record& record);
+
+  CStdioFile& sourceFile_;
+  char held_[kHeld];
+};

@@ -1,0 +1,32 @@
+#include "convert/words/Convert.h"
+
+#include "convert/OutputPath.h"
+#include "convert/words/WordLineWriter.h"
+#include "convert/words/WordRecordWriter.h"
+
+ConvertOutcome ConvertText(Method method, const ConvertOptions& options, CStdioFile& sourceFile,
+                           CStdioFile& desFile, ProblemSink& sink) {
+  const PipelineFlags flags{.extended = options.extended, .strict = options.strict};
+  if (method == Method::wordImage) {
+    WordLineWriter writer(desFile);
+    return RunPipeline(sourceFile, writer, flags, sink);
+  }
+  WordRecordWriter writer(desFile, options.fixChecksums);
+  return RunPipeline(sourceFile, writer, flags, sink);
+}
+
+CString OutputPathFor(Method method, const CString& inputPath) {
+  return OutputPath(inputPath, method == Method::wordImage ? kMethod1Suffix : kMethod2Suffix);
+}
+
+ConvertOutcome ConvertFile(Method method, const ConvertOptions& options, const CString& path, ProblemSink& sink,
+                           const BufferSizes& bufferSizes) {
+  CStdioFile sourceFile(bufferSizes.read);
+  CStdioFile desFile(bufferSizes.write);
+  sourceFile.Open(path, CStdioFile::Mode::read);
+  desFile.Open(OutputPathFor(method, path), CStdioFile::Mode::write);
+  const ConvertOutcome outcome = ConvertText(method, options, sourceFile, desFile, sink);
+  desFile.Close();
+  sourceFile.Close();
+  return outcome;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Method 1's writer, the word image: for each record a line of "@", the word
+// address in upper-case hex (at least four digits) and each data word after a
+// space, its bytes swapped. The rest of the line (the checksum, an odd last
+// byte) is dropped; with extended addressing an odd last byte is written as a
+// word of its own, its upper byte 00, with a warning.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "convert/records/AddressTracker.h"
+#include "convert/words/DataWords.h"
+#include "convert/words/OutputLine.h"
+#include "convert/Problem.h"
+#include "convert/records/Record.h"
+#include "framework/StdioFile.h"
+
+class WordLineWriter {
+ public:
+  static constexpr bool kStopsAtEndOfFile = true;
+  static constexpr bool kTakesAnyAlignment = false;
+
+  explicit WordLineWriter(CStdioFile& desFile) : desFile_(desFile) {}
+
+  // Writes the record's line, or two lines for a record split at a segment's
+  // end. Reports the odd-count warning to warnings. Never stops the file.
+  // Throws CFileException.
+  std::optional<Problem> Write(const Record& record, const Placement& placement, ProblemSink& warnings) {
+    if (placement.Splits(record) || (placement.extended && record.count % 2 == 1)) {
+      WriteExtended(record, placement, warnings);
+    } else {
+      WriteLine(record, WordAddressOf(placement.firstAddress), 0, WordCount(record.count), false);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  // "@", the address, " " and 4 characters per word (with a padded last
+  // byte, 128 of them), CR LF.
+  static constexpr size_t kMaxLine = 1 + kMaxHex32 + 128 * 5 + 2;
+
+  // Write for a record split at its segment's end, or with an odd count
+  // placed by extended addressing.
+  void WriteExtended(const Record& record, const Placement& placement, ProblemSink& warnings);
+
+  // One line: words data words from word firstWord on, at wordAddress, and
+  // when padLastByte the odd last byte as a word of its own.
+  void WriteLine(const Record& record, std::uint32_t wordAddress, size_t firstWord, size_t words,
+                 bool padLastByte) {
+    const std::string_view text = record.text;
+    const char* const lastByte = padLastByte ? record.DataDigits(record.ByteCount() - 1) : nullptr;
+    WriteBuiltLine<kMaxLine>(desFile_, [=](char* out) {
+      *out++ = '@';
+      out = FormatHexAtLeast4(wordAddress, out);
+      out = WriteDataWords<true>(text, kDataAt + 4 * firstWord, words, out);
+      if (lastByte != nullptr) out = AppendPaddedByte(lastByte, out);
+      return AppendLineEnd(out);
+    });
+  }
+
+  // " 00" and the two digits of a byte.
+  static char* AppendPaddedByte(const char* digits, char* out);
+
+  CStdioFile& desFile_;
+};

@@ -1,0 +1,116 @@
+#pragma once
+// Method 2's writer, word-addressed records: each record written back with
+// its word address and its data words swapped, everything else copied as it
+// is (the checksum too). Options:
+//  - extended addressing: the address is the low 16 bits of the word
+//    address; a type 04 record with the high 16 bits goes before the first
+//    record and before each one whose high bits differ from the last written.
+//    A record split at its segment's end becomes two records with checksums
+//    of their own;
+//  - fixChecksums: a whole record gets a valid checksum in place of whatever
+//    followed its data.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "convert/records/AddressTracker.h"
+#include "convert/words/DataWords.h"
+#include "convert/words/OutputLine.h"
+#include "convert/Problem.h"
+#include "convert/records/Record.h"
+#include "framework/StdioFile.h"
+
+class WordRecordWriter {
+ public:
+  static constexpr bool kStopsAtEndOfFile = false;
+  static constexpr bool kTakesAnyAlignment = false;
+
+  WordRecordWriter(CStdioFile& desFile, bool fixChecksums) : desFile_(desFile), fixChecksums_(fixChecksums) {}
+
+  // Writes the record (and the 04 records it needs). Never stops the file.
+  // Throws CFileException.
+  std::optional<Problem> Write(const Record& record, const Placement& placement, ProblemSink&) {
+    if (placement.Splits(record)) {
+      WritePieces(record, placement);
+      return std::nullopt;
+    }
+    const std::uint32_t wordAddress = WordAddressOf(placement.firstAddress);
+    if (placement.extended) WriteHighWordIfChanged(wordAddress);
+    std::uint8_t bodySum = 0;
+    if (fixChecksums_ && record.IsWholeWithSum(bodySum)) {
+      WriteRecordLine(record, wordAddress, placement.extended, &bodySum);
+    } else if (record.RestInFile()) {
+      WriteLongLine(record, wordAddress, placement.extended);
+    } else {
+      WriteRecordLine(record, wordAddress, placement.extended, nullptr);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  // ":", count, address, type, 4 characters per word, then what the line
+  // held after them (the checksum in a record), CR LF.
+  static constexpr size_t kMaxLine = 1 + 2 + kMaxHex32 + 2 + 127 * 4 + kMaxRecordDigits + 1 + 2;
+
+  // The record with its word address (lowHalf: its low 16 bits as four
+  // digits; else at least four digits) and its swapped words, then the rest
+  // of its line as it is; or, given the bytes' sum of a whole record, its odd
+  // last byte and a new checksum.
+  void WriteRecordLine(const Record& record, std::uint32_t wordAddress, bool lowHalf, const std::uint8_t* bodySum) {
+    const std::string_view text = record.text;
+    const std::int32_t count = record.count;
+    const std::int32_t address = record.address;
+    WriteBuiltLine<kMaxLine>(desFile_, [=](char* out) {
+      const size_t words = WordCount(count);
+      out = AppendRecordHead(text, count, wordAddress, lowHalf, out);
+      if (bodySum == nullptr) return AppendLineEnd(Append(out, RestAfterWords(text, words)));
+      // A whole record's address field is four hex digits, so its word
+      // address is written as four digits too: its low 16 bits.
+      if (count % 2 == 1) out = Append(out, text.substr(kDataAt + 4 * words, 2));
+      const unsigned sum = *bodySum - SumOfWord(static_cast<std::uint16_t>(address)) +
+                           SumOfWord(static_cast<std::uint16_t>(wordAddress & 0xFFFF));
+      return AppendLineEnd(FormatHexByte(ChecksumFor(sum), out));
+    });
+  }
+
+  // ":", the count as read, the word address, the type as read and the
+  // swapped data words of the record whose text is text and whose count
+  // parses to count. Returns the end.
+  static char* AppendRecordHead(std::string_view text, std::int32_t count, std::uint32_t wordAddress, bool lowHalf,
+                                char* out) {
+    *out++ = ':';
+    out = Append(out, text.substr(kCountAt, 2));
+    out = lowHalf ? FormatHexWord(static_cast<std::uint16_t>(wordAddress & 0xFFFF), out)
+                  : FormatHexAtLeast4(wordAddress, out);
+    out = Append(out, text.size() > kTypeAt ? text.substr(kTypeAt, 2) : std::string_view{});
+    return WriteDataWords<false>(text, kDataAt, WordCount(count), out);
+  }
+
+  // What the line holds after its data words.
+  static std::string_view RestAfterWords(std::string_view text, size_t words) {
+    return text.substr(std::min(kDataAt + 4 * words, text.size()));
+  }
+
+  // A record split at its segment's end, as two records.
+  void WritePieces(const Record& record, const Placement& placement);
+  // WriteRecordLine without a new checksum, for a line that goes on in the
+  // file: the rest is copied from there.
+  void WriteLongLine(const Record& record, std::uint32_t wordAddress, bool lowHalf);
+
+  void WriteHighWordIfChanged(std::uint32_t wordAddress) {
+    const auto high = static_cast<std::uint16_t>(wordAddress >> 16);
+    if (!highWordWritten_ || high != highWord_) WriteHighWord(high);
+  }
+  void WriteHighWord(std::uint16_t high);
+  void WritePiece(const Record& record, std::uint32_t wordAddress, size_t firstByte, size_t bytes);
+
+  static std::uint8_t ChecksumFor(unsigned sum) { return static_cast<std::uint8_t>(0x100 - (sum & 0xFF)); }
+  static unsigned SumOfWord(std::uint16_t word) { return (word >> 8) + (word & 0xFFu); }
+
+  CStdioFile& desFile_;
+  bool fixChecksums_;
+  bool highWordWritten_ = false;
+  std::uint16_t highWord_ = 0;
+};
