@@ -10,15 +10,25 @@ namespace {
 constexpr std::u16string_view kStandardInputName = u"standard input";
 constexpr std::u16string_view kStandardOutputName = u"standard output";
 
+constexpr std::u16string_view kProgramPrefix = u"wexal-convert: ";
+constexpr std::u16string_view kHelpPointer = u"Try 'wexal-convert --help' for more information.\n";
+
 // Prints each problem as "FILE:LINE[:COLUMN]: what is wrong" on standard error.
 class StandardErrorProblemSink final : public ProblemSink {
  public:
-  explicit StandardErrorProblemSink(std::u16string_view file) : file_(file) {}
+  explicit StandardErrorProblemSink(std::u16string_view file) : file_(Printable(file)) {}
   void Report(const Problem& problem) override { WriteStandardError(ProblemLine(file_, problem) + u"\n"); }
 
  private:
-  std::u16string_view file_;
+  CString file_;
 };
+
+// The first lines of the usage: how the command is called.
+std::u16string_view UsageLines() {
+  size_t end = 0;
+  for (int line = 0; line < 3; ++line) end = kUsage.find(u'\n', end) + 1;
+  return kUsage.substr(0, end);
+}
 
 bool ConvertStandardStreams(const ConvertRequest& request) {
   CStdioFile sourceFile;
@@ -75,7 +85,7 @@ int ConvertEach(const std::vector<CString>& files, ConvertOne convertOne) {
       if (!convertOne(file)) status = kExitFormatFailure;
     }
   } catch (const CFileException& error) {
-    WriteStandardError(error.GetErrorMessage() + u"\n");
+    WriteStandardError(CString(kProgramPrefix) + error.GetErrorMessage(Printable(error.GetFileName())) + u"\n");
     return kExitFileError;
   }
   return status;
@@ -84,9 +94,13 @@ int ConvertEach(const std::vector<CString>& files, ConvertOne convertOne) {
 }  // namespace
 
 int RunCommandLine(const std::vector<CString>& arguments) {
+  if (arguments.empty()) {
+    WriteStandardError(CString(UsageLines()) + CString(kHelpPointer));
+    return kExitUsage;
+  }
   const Request request = ParseArguments(arguments);
   if (const auto* usage = std::get_if<UsageError>(&request)) {
-    WriteStandardError(u"wexal-convert: " + usage->message + u"\n" + CString(kUsage));
+    WriteStandardError(CString(kProgramPrefix) + Printable(usage->message) + u"\n" + CString(kHelpPointer));
     return kExitUsage;
   }
   if (std::holds_alternative<HelpRequest>(request)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "convert/records/HexDigits.h"
 
@@ -94,6 +95,25 @@ std::optional<std::uint64_t> ParseNumber(std::u16string_view text) {
   return value;
 }
 
+// The last byte address 32 bits hold: an image reaches no further.
+constexpr std::uint64_t kLastByteAddress = 0xFFFFFFFF;
+
+CString Decimal(std::uint64_t n) {
+  const std::string digits = std::to_string(n);
+  return CString(digits.begin(), digits.end());
+}
+
+// A usage error when depth words of the layout, from its offset, would end
+// past the last 32-bit byte address (or their bytes overflow a count).
+std::optional<UsageError> CheckDepthFits(const ImageLayout& layout) {
+  if (!layout.depth) return std::nullopt;
+  const std::uint64_t room = kLastByteAddress - layout.offset + 1;  // the offset is checked already
+  if (*layout.depth <= room / layout.wordBytes) return std::nullopt;
+  return Error(u"the depth of " + Decimal(*layout.depth) + u" words of " + Decimal(layout.wordBytes * 8) +
+               u" bits from the offset " + Decimal(layout.offset) +
+               u" reaches past the last 32-bit byte address, 0xFFFFFFFF");
+}
+
 // What the arguments say, before the rules between them are checked.
 struct Arguments {
   std::optional<Method> method;
@@ -123,6 +143,9 @@ std::optional<UsageError> TakeValue(std::u16string_view name, std::u16string_vie
   } else if (name == u"--offset") {
     const std::optional<std::uint64_t> offset = ParseNumber(value);
     if (!offset) return Error(u"the offset must be a number (decimal, or hex after 0x), not ", value);
+    if (*offset > kLastByteAddress) {
+      return Error(u"the offset must be a 32-bit byte address, 0 to 0xFFFFFFFF, not ", value);
+    }
     parsed.layout.offset = *offset;
   } else if (name == u"--depth") {
     parsed.layout.depth = ParseNumber(value);
@@ -134,6 +157,7 @@ std::optional<UsageError> TakeValue(std::u16string_view name, std::u16string_vie
     if (!fill || *fill > 0xFF) return Error(u"the fill must be a byte, 0 to 255 (or 0x00 to 0xFF), not ", value);
     parsed.layout.fill = static_cast<std::uint8_t>(*fill);
   } else {  // --output
+    if (value.empty()) return Error(u"the output name is empty");
     parsed.output = CString(value);
   }
   return std::nullopt;
@@ -168,6 +192,7 @@ Request Check(Arguments parsed) {
     if (parsed.output && parsed.files.size() > 1) {
       return Error(u"--output takes the output of one file, not of several");
     }
+    if (std::optional<UsageError> error = CheckDepthFits(parsed.layout)) return *error;
     return ImageRequest{{*parsed.format, parsed.layout}, std::move(parsed.files), std::move(parsed.output)};
   }
   if (!parsed.firstImageOption.empty()) return Error(parsed.firstImageOption, u" needs --format");
@@ -188,6 +213,7 @@ Request ParseArguments(const std::vector<CString>& arguments) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::u16string_view argument = arguments[i];
     if (optionsEnded || argument == kStandardStream || !argument.starts_with(u"-")) {
+      if (argument.empty()) return Error(u"a file name is empty");
       parsed.files.emplace_back(argument);
       continue;
     }

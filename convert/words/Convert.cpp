@@ -24,7 +24,7 @@ ConvertOutcome ConvertFile(Method method, const ConvertOptions& options, const C
   CStdioFile sourceFile(bufferSizes.read);
   CStdioFile desFile(bufferSizes.write);
   sourceFile.Open(path, CStdioFile::Mode::read);
-  desFile.Open(OutputPathFor(method, path), CStdioFile::Mode::write);
+  desFile.OpenToWrite(OutputPathFor(method, path), sourceFile);
   const ConvertOutcome outcome = ConvertText(method, options, sourceFile, desFile, sink);
   desFile.Close();
   sourceFile.Close();

@@ -233,7 +233,7 @@ row_missing-input() {
   surround
   run_batch -- "$work/first.hex" "$work/missing.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "$work/missing.hex was not found.\n"
+  expect_stderr "wexal-convert: $work/missing.hex was not found.\n"
   expect_absent "$work/missing_converted.txt"
   expect_batch_ended
 }
@@ -243,7 +243,7 @@ row_directory-input() {
   mkdir "$work/folder.hex"
   run_batch -- "$work/first.hex" "$work/folder.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "$work/folder.hex is a folder, not a file.\n"
+  expect_stderr "wexal-convert: $work/folder.hex is a folder, not a file.\n"
   expect_absent "$work/folder_converted.txt"
   expect_batch_ended
 }
@@ -272,7 +272,7 @@ row_unreadable-input() {
   fi
   run_batch "${runner[@]}" -- "$work/first.hex" "$work/secret.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "Access to $work/secret.hex was denied.\n"
+  expect_stderr "wexal-convert: Access to $work/secret.hex was denied.\n"
   expect_absent "$work/secret_converted.txt"
   expect_batch_ended
 }
@@ -284,20 +284,20 @@ row_input-held-open() {
   # flock holds held.hex locked for exclusive access while the batch runs.
   run_batch flock "$work/held.hex" -- "$work/first.hex" "$work/held.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "$work/held.hex is in use by another program.\n"
+  expect_stderr "wexal-convert: $work/held.hex is in use by another program.\n"
   expect_absent "$work/held_converted.txt"
   expect_batch_ended
 }
 
-# The output name is a link to the input itself: the input is open, so the
-# output cannot be had for exclusive access, and the input must not be emptied.
+# The output name is a link to the input itself: refused as the input itself,
+# and the input is not emptied.
 row_output-links-to-input() {
   surround
   put "$work/prog.hex" "$recordsB"
   ln -s prog.hex "$work/prog_converted.txt"
   run_batch -- "$work/first.hex" "$work/prog.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "$work/prog_converted.txt is in use by another program.\n"
+  expect_stderr "wexal-convert: $work/prog_converted.txt is the input file itself: it cannot be the output too.\n"
   expect_file "$work/prog.hex" "$recordsB"
   expect_batch_ended
 }
@@ -310,7 +310,7 @@ row_read-only-output() {
   mount -o remount,ro "$work/ro" || skip "cannot remount $work/ro read-only"
   run_batch -- "$work/first.hex" "$work/ro/prog.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "$work/ro/prog_converted.txt cannot be written: the disk is read-only.\n"
+  expect_stderr "wexal-convert: $work/ro/prog_converted.txt cannot be written: the disk is read-only.\n"
   expect_absent "$work/ro/prog_converted.txt"
   expect_batch_ended
 }
@@ -340,7 +340,7 @@ disk_full() {
   fi
   run_batch "${tracer[@]}" -- "$work/first.hex" "$work/small/big.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "Disk full while accessing $work/small/big_converted.txt.\n"
+  expect_stderr "wexal-convert: Disk full while accessing $work/small/big_converted.txt.\n"
   expect_prefix "$work/small/big_converted.txt" "$work/big.image" "$2"
   expect_batch_ended
   if [ ${#tracer[@]} -eq 0 ]; then
@@ -414,7 +414,7 @@ row_file-error-mid-batch() {
   put "$work/last.hex" "$recordsA"
   run_batch -- "$work/first.hex" "$work/bad.hex" "$work/missing.hex" "$work/later.hex" "$work/last.hex"
   expect_status 2  # the file error ends the batch, whatever failed before it
-  expect_stderr "$work/bad.hex:2: $formatMessage\n$work/missing.hex was not found.\n"
+  expect_stderr "$work/bad.hex:2: $formatMessage\nwexal-convert: $work/missing.hex was not found.\n"
   expect_file "$work/first_converted.txt" "$imageA"
   expect_file "$work/bad_converted.txt" '@0008 0201 0403\r\n'
   expect_absent "$work/missing_converted.txt"
@@ -436,7 +436,7 @@ row_standard-output-full() {
   before=$(sha256sum <"$work/prog.hex")
   run_stream "$work/prog.hex" /dev/full
   expect_status 2
-  expect_stderr "Disk full while accessing standard output.\n"
+  expect_stderr "wexal-convert: Disk full while accessing standard output.\n"
   if [ "$(sha256sum <"$work/prog.hex")" = "$before" ]; then pass "input unchanged"; else fail "input changed"; fi
 }
 
@@ -446,7 +446,7 @@ row_standard-input-read-fails() {
   mkdir "$work/folder"
   run_stream "$work/folder" "$work/out.txt"
   expect_status 2
-  expect_stderr "An unknown error occurred while accessing standard input.\n"
+  expect_stderr "wexal-convert: An unknown error occurred while accessing standard input.\n"
   expect_file "$work/out.txt" ''
 }
 
@@ -526,7 +526,7 @@ row_image-disk-full-keeps-old-output() {
   leave_free "$work/small" 65536
   run_batch -- "$work/first.hex" "$work/small/big.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "Disk full while accessing $work/small/big.vmem.\n"
+  expect_stderr "wexal-convert: Disk full while accessing $work/small/big.vmem.\n"
   expect_file "$work/small/big.vmem" "$oldImage"
   expect_only "$work/small" big.hex big.vmem
   expect_image_batch_ended
@@ -541,7 +541,7 @@ row_image-output-held-open() {
   put "$work/held.vmem" "$oldImage"
   run_batch flock "$work/held.vmem" -- "$work/first.hex" "$work/held.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "$work/held.vmem is in use by another program.\n"
+  expect_stderr "wexal-convert: $work/held.vmem is in use by another program.\n"
   expect_file "$work/held.vmem" "$oldImage"
   expect_image_batch_ended
 }
@@ -555,7 +555,7 @@ row_image-read-only-output() {
   mount -o remount,ro "$work/ro" || skip "cannot remount $work/ro read-only"
   run_batch -- "$work/first.hex" "$work/ro/prog.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "$work/ro/prog.vmem cannot be written: the disk is read-only.\n"
+  expect_stderr "wexal-convert: $work/ro/prog.vmem cannot be written: the disk is read-only.\n"
   expect_file "$work/ro/prog.vmem" "$oldImage"
   expect_image_batch_ended
 }
@@ -567,7 +567,7 @@ row_image-output-links-to-input() {
   ln -s prog.hex "$work/prog.vmem"
   run_batch -- "$work/first.hex" "$work/prog.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "$work/prog.vmem is the input file itself: it cannot be the output too.\n"
+  expect_stderr "wexal-convert: $work/prog.vmem is the input file itself: it cannot be the output too.\n"
   expect_file "$work/prog.hex" "$recordsA"
   [ -L "$work/prog.vmem" ] && pass "the link is still a link" || fail "the link was replaced"
   expect_image_batch_ended
