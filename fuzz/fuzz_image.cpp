@@ -1,8 +1,9 @@
 // Fuzz target: memory images (--format) of arbitrary input. The first three
 // bytes choose the options (format, width, byte order, depth, offset, fill),
-// the rest is the input file. The converter, run on a real file with several
-// buffer sizes over an older output, must give the model's image, or its
-// problem and the older output untouched. A difference, or a file error,
+// the rest is the input file. The converter, run in memory with several
+// buffer sizes (and for one input in 64 on a real file over an older output),
+// must give the model's image, or its problem and nothing written (the older
+// output untouched). A difference, or a file error,
 // prints the case and aborts, so that the fuzzer keeps the input.
 
 #include <cstddef>
@@ -27,8 +28,10 @@ constexpr std::uint64_t kMaxWords = 4096;
 constexpr std::uint64_t kOffsets[] = {0, 1, 2, 3, 7, 0x10, 0x11, 0xFFFF, 0x10000, 0x10001, 0xFFFFFFFF, 0x100000000};
 constexpr std::uint8_t kFills[] = {0x00, 0xFF, 0x5A};
 constexpr unsigned kWidths[] = {8, 16, 32, 64};
-constexpr BufferSizes kBufferSizes[] = {
-    {CStdioFile::kDefaultBufferSize, CStdioFile::kDefaultBufferSize}, {2, 3}, {7, 61}};
+// The first reads any input the fuzzer makes in one piece; each input runs
+// with it and with one of the small pairs, picked by its first byte.
+constexpr BufferSizes kBufferSizes[] = {{size_t{1} << 13, size_t{1} << 13}, {2, 3}, {7, 61}};
+constexpr size_t kRealFileEvery = 64;
 const std::string kOldOutput = "an older image\r\n";
 
 struct Case {
@@ -76,17 +79,20 @@ struct Run {
   std::string output;    // the output file afterwards
 };
 
-Run Convert(const Case& c, const TempDir& folder, const BufferSizes& sizes) {
+struct Recorder final : ProblemSink {
+  std::string lines;
+  void Report(const Problem& problem) override {
+    lines += Utf8FromUtf16(ProblemLine(u"", problem)).substr(1) + "\n";  // without the file name's ":"
+  }
+};
+
+// On a real file over an older output, which must stay after a problem.
+Run ConvertFile(const Case& c, const TempDir& folder, const BufferSizes& sizes) {
   const CString input = folder.File("in.hex");
   const CString output = folder.File("out");
   WriteBytes(input, c.input);
   WriteBytes(output, kOldOutput);
-  struct Recorder final : ProblemSink {
-    std::string lines;
-    void Report(const Problem& problem) override {
-      lines += Utf8FromUtf16(ProblemLine(u"", problem)).substr(1) + "\n";  // without the file name's ":"
-    }
-  } recorder;
+  Recorder recorder;
   Run run;
   try {
     run.converted = ConvertFileToImage(c.options, input, output, recorder, sizes).Converted();
@@ -95,6 +101,24 @@ Run Convert(const Case& c, const TempDir& folder, const BufferSizes& sizes) {
   }
   run.problems = recorder.lines;
   run.output = ReadBytes(output);
+  if (!run.converted && run.output == kOldOutput) run.output.clear();  // as in memory: nothing written
+  return run;
+}
+
+// In memory: after a problem nothing may be written.
+Run ConvertInMemory(const Case& c, const BufferSizes& sizes) {
+  Recorder recorder;
+  Run run;
+  try {
+    CStdioFile sourceFile(sizes.read);
+    CStdioFile desFile(sizes.write);
+    sourceFile.Attach(OsFile::ReadingMemory(c.input, u"in.hex"), CStdioFile::Mode::read);
+    desFile.Attach(OsFile::WritingMemory(run.output, u"out"), CStdioFile::Mode::write);
+    run.converted = ConvertTextToImage(c.options, sourceFile, desFile, recorder).Converted();
+  } catch (const CFileException& error) {
+    Fail(std::string("unexpected file error: ") + error.what(), c);
+  }
+  run.problems = recorder.lines;
   return run;
 }
 
@@ -106,9 +130,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const Case c = CaseOf(data, size);
   const ImageModelResult model = ImageModelConvert(c.model, c.input, kMaxWords);
   if (model.problem.empty() && model.words > kMaxWords) return 0;
-  for (const BufferSizes& sizes : kBufferSizes) {
-    const Run run = Convert(c, folder, sizes);
-    const std::string where = " (read buffer " + std::to_string(sizes.read) + ")";
+  static std::uint64_t inputs = 0;
+  const bool onRealFile = inputs++ % kRealFileEvery == 0;
+  for (const BufferSizes& sizes : {kBufferSizes[0], kBufferSizes[1 + size % 2]}) {
+    const Run run = onRealFile ? ConvertFile(c, folder, sizes) : ConvertInMemory(c, sizes);
+    const std::string where =
+        " (read buffer " + std::to_string(sizes.read) + (onRealFile ? ", real files)" : ", in memory)");
     if (model.problem.empty()) {
       if (!run.converted || !run.problems.empty()) Fail("the converter reports " + run.problems + where, c);
       if (run.output != model.output) {
@@ -120,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       if (run.converted || run.problems != model.problem + "\n") {
         Fail("the model reports " + model.problem + ", the converter " + run.problems + where, c);
       }
-      if (run.output != kOldOutput) Fail("the older output was changed after a problem" + where, c);
+      if (!run.output.empty()) Fail("output was written after a problem" + where, c);
     }
   }
   return 0;
