@@ -202,6 +202,7 @@ Request Check(Arguments parsed) {
     return Error(u"--fix-checksums needs --method 2");
   }
   if (usesStandardStream && parsed.files.size() > 1) return Error(u"- must be the only file");
+  parsed.options.warnWhereNotMemory = true;
   return ConvertRequest{*parsed.method, std::move(parsed.files), parsed.options};
 }
 

@@ -26,6 +26,9 @@ CString ByteAddress(std::uint64_t address) {
   return text;
 }
 
+// " (N such records)", or " (1 such record)".
+CString SuchRecords(std::uint64_t n) { return u" (" + Decimal(n) + (n == 1 ? u" such record)" : u" such records)"); }
+
 CString Mebibytes(std::uint64_t bytes) { return Decimal(bytes >> 20) + u" MiB"; }
 
 // The byte count records of type must have (01: 00, 02 and 04: 02, 03 and
@@ -34,7 +37,20 @@ std::uint8_t FixedCountOf(std::uint8_t type) { return type == 1 ? 0 : type % 2 =
 
 }  // namespace
 
-bool IsWarning(ProblemKind kind) { return kind == ProblemKind::oddByteCount; }
+bool IsWarning(ProblemKind kind) {
+  switch (kind) {
+    case ProblemKind::oddByteCount:
+    case ProblemKind::addressRecordAsData:
+    case ProblemKind::addressRecordSwapped:
+    case ProblemKind::droppedOddByte:
+    case ProblemKind::plainOddAddress:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool HasNoColumn(ProblemKind kind) { return kind == ProblemKind::formatCheck || (IsWarning(kind) && kind != ProblemKind::oddByteCount); }
 
 CString DescribeProblem(const Problem& problem) {
   switch (problem.kind) {
@@ -67,6 +83,18 @@ CString DescribeProblem(const Problem& problem) {
     case ProblemKind::imageTooLarge:
       return u"byte " + ByteAddress(problem.address) + u" would make the image larger than " +
              Mebibytes(problem.number) + u" without --depth";
+    case ProblemKind::addressRecordAsData:
+      return u"warning: address record (type 02 to 05) written as data" + SuchRecords(problem.number) +
+             u"; --extended reads them as addresses";
+    case ProblemKind::addressRecordSwapped:
+      return u"warning: address record (type 02 to 05) written with its value's bytes swapped" +
+             SuchRecords(problem.number) + u"; --extended turns them into word addresses";
+    case ProblemKind::droppedOddByte:
+      return u"warning: odd byte count, the last byte not written" + SuchRecords(problem.number) +
+             u"; --extended writes it as a word of its own";
+    case ProblemKind::plainOddAddress:
+      return u"warning: data record at an odd address, written at the word below" + SuchRecords(problem.number) +
+             u"; --format writes memory images of any alignment";
   }
   return {};
 }
@@ -75,7 +103,7 @@ CString ProblemLine(std::u16string_view file, const Problem& problem) {
   CString text(file);
   text += u':';
   text += Decimal(problem.line);
-  if (problem.kind != ProblemKind::formatCheck) {
+  if (!HasNoColumn(problem.kind)) {
     text += u':';
     text += Decimal(problem.column);
   }

@@ -26,6 +26,12 @@ enum class ProblemKind : std::uint8_t {
   belowOffset,        // image: address is the byte, number the offset (the byte address of word 0)
   beyondDepth,        // image: address is the byte, number the depth in words
   imageTooLarge,      // image: address is the byte, number the most bytes written without a depth
+  // Warnings of the plain methods, once per file at its end (no column): line
+  // is the first record of the kind, number how many there were.
+  addressRecordAsData,   // method 1: 02 to 05 records written as data
+  addressRecordSwapped,  // method 2: 02 to 05 records written with their value's bytes swapped
+  droppedOddByte,        // method 1: data records of an odd count, the last byte not written
+  plainOddAddress,       // data records at an odd address, written at the word below
 };
 
 struct Problem {
@@ -40,6 +46,10 @@ struct Problem {
 
 // True for the problems that do not stop the file.
 bool IsWarning(ProblemKind kind);
+
+// True for the problems that have no column: the format check, and the
+// warnings that stand for many records.
+bool HasNoColumn(ProblemKind kind);
 
 // Where problems go. Report is called once per problem, in input order; after
 // a problem that is not a warning, the file's conversion ends.
@@ -57,6 +67,7 @@ inline constexpr std::u16string_view kFormatMessage = u"请选择正确格式的
 CString DescribeProblem(const Problem& problem);
 
 // The problem as one line of a report, without a line end:
-// "FILE:LINE: 请选择正确格式的文件" for the format check, otherwise
+// "FILE:LINE: 请选择正确格式的文件" for the format check, "FILE:LINE: " and
+// DescribeProblem for the plain methods' warnings, otherwise
 // "FILE:LINE:COLUMN: " and DescribeProblem.
 CString ProblemLine(std::u16string_view file, const Problem& problem);

@@ -7,12 +7,17 @@
 ConvertOutcome ConvertText(Method method, const ConvertOptions& options, CStdioFile& sourceFile,
                            CStdioFile& desFile, ProblemSink& sink) {
   const PipelineFlags flags{.extended = options.extended, .strict = options.strict};
+  const auto run = [&](auto& writer) {
+    const ConvertOutcome outcome = RunPipeline(sourceFile, writer, flags, sink);
+    if (options.warnWhereNotMemory) writer.ReportPlainWarnings(sink);
+    return outcome;
+  };
   if (method == Method::wordImage) {
     WordLineWriter writer(desFile);
-    return RunPipeline(sourceFile, writer, flags, sink);
+    return run(writer);
   }
   WordRecordWriter writer(desFile, options.fixChecksums);
-  return RunPipeline(sourceFile, writer, flags, sink);
+  return run(writer);
 }
 
 CString OutputPathFor(Method method, const CString& inputPath) {

@@ -59,6 +59,11 @@ readonly recordsA=':0400100001020304E2\r\n:00000001FF\r\n'
 readonly imageA='@0008 0201 0403\r\n'
 readonly recordsB=':03000000010203F7\r\n:020000040000FA\r\n:00000001FF\r\n'
 readonly imageB='@0000 0201\r\n@0000 0000\r\n'
+# What method 1 says of recordsB in FILE: where its output is not the memory.
+warningsB() {
+  printf '%s\n' "$1:2: warning: address record (type 02 to 05) written as data (1 such record); --extended reads them as addresses" \
+    "$1:1: warning: odd byte count, the last byte not written (1 such record); --extended writes it as a word of its own"
+}
 readonly blankLine2=':0400100001020304E2\r\n\r\n:03000000010203F7\r\n'  # fails at line 2
 readonly sentinel='left here before the batch\n'
 readonly formatMessage='请选择正确格式的文件'
@@ -393,7 +398,7 @@ row_same-output-twice() {
   put "$work/prog.txt" "$recordsB"
   run_batch -- "$work/prog.hex" "$work/prog.txt"
   expect_status 0
-  expect_stderr ''
+  expect_stderr "$(warningsB "$work/prog.txt")\n"
   expect_file "$work/prog_converted.txt" "$imageB"  # prog.txt came later
 }
 
@@ -402,7 +407,7 @@ row_format-failure-mid-batch() {
   put "$work/bad.hex" "$blankLine2"
   run_batch -- "$work/first.hex" "$work/bad.hex" "$work/later.hex"
   expect_status 1
-  expect_stderr "$work/bad.hex:2: $formatMessage\n"
+  expect_stderr "$work/bad.hex:2: $formatMessage\n$(warningsB "$work/later.hex")\n"
   expect_file "$work/bad_converted.txt" '@0008 0201 0403\r\n'  # the line before the failure
   expect_file "$work/first_converted.txt" "$imageA"
   expect_file "$work/later_converted.txt" "$imageB"  # the batch went on
