@@ -36,6 +36,14 @@ rows=(
   image-output-held-open
   image-read-only-output
   image-output-links-to-input
+  image-output-is-an-open-descriptor
+  image-replacement-keeps-mode-and-owner
+  image-output-name-of-255-bytes
+  image-signal-removes-replacement
+  image-dangling-link-refused
+  image-link-loop-refused
+  standard-output-closed
+  standard-output-broken-pipe
 )
 
 if [ "${1:-}" = --list ]; then
@@ -576,6 +584,174 @@ row_image-output-links-to-input() {
   expect_file "$work/prog.hex" "$recordsA"
   [ -L "$work/prog.vmem" ] && pass "the link is still a link" || fail "the link was replaced"
   expect_image_batch_ended
+}
+
+# --- Outputs that are not plain files -------------------------------------
+
+readonly imageText='@0008 0201 0403\r\n'  # the vmem image of recordsA
+
+# An output that is one of the program's open descriptors is written through
+# it where it stands: what the caller wrote before and after stays around it.
+row_image-output-is-an-open-descriptor() {
+  put "$work/prog.hex" "$recordsA"
+  local output
+  for output in /dev/stdout /proc/self/fd/1 "$work/around.txt"; do
+    { echo HEADER; "$convert" --format vmem -o "$output" "$work/prog.hex"; echo FOOTER; } >"$work/around.txt" \
+      2>"$work/stderr"
+    status=$?
+    : >"$work/stdout"
+    echo "  ran: { echo HEADER; wexal-convert --format vmem -o $output; echo FOOTER; } >around.txt: exit $status"
+    expect_status 0
+    expect_stderr ''
+    expect_file "$work/around.txt" "HEADER\n$imageText""FOOTER\n"
+  done
+  exec 3>"$work/three.txt"
+  echo HEADER >&3
+  "$convert" --format vmem -o /dev/fd/3 "$work/prog.hex" 2>"$work/stderr"
+  status=$?
+  echo FOOTER >&3
+  exec 3>&-
+  expect_status 0
+  expect_stderr ''
+  expect_file "$work/three.txt" "HEADER\n$imageText""FOOTER\n"
+  expect_only "$work" prog.hex around.txt three.txt stderr stdout stderr.expected file.expected
+}
+
+# A replaced output keeps its mode, and as root (who may) its owner and group.
+row_image-replacement-keeps-mode-and-owner() {
+  mode=(--format vmem)
+  put "$work/prog.hex" "$recordsA"
+  local m
+  for m in 600 640 604 755; do
+    put "$work/prog.vmem" "$oldImage"
+    chmod "$m" "$work/prog.vmem"
+    run_batch -- "$work/prog.hex"
+    expect_status 0
+    expect_file "$work/prog.vmem" "$imageText"
+    [ "$(stat -c %a "$work/prog.vmem")" = "$m" ] && pass "mode $m kept" ||
+      fail "mode $(stat -c %a "$work/prog.vmem"), expected $m"
+  done
+  if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
+    put "$work/prog.vmem" "$oldImage"
+    chown nobody:"$(id -gn nobody)" "$work/prog.vmem"
+    chmod 600 "$work/prog.vmem"
+    run_batch -- "$work/prog.hex"
+    expect_status 0
+    [ "$(stat -c %U:%a "$work/prog.vmem")" = nobody:600 ] && pass "owner nobody and mode 600 kept" ||
+      fail "owner and mode $(stat -c %U:%a "$work/prog.vmem"), expected nobody:600"
+  fi
+  expect_only "$work" prog.hex prog.vmem stderr stdout hashes.before hashes.after file.expected
+}
+
+# Names up to the longest the file system takes work (in bytes: 85 Chinese
+# characters are 255), though the image is written under a name of its own
+# beside them first.
+row_image-output-name-of-255-bytes() {
+  mode=(--format vmem)
+  put "$work/prog.hex" "$recordsA"
+  local name
+  for name in "$(printf 'n%.0s' {1..246})" "$(printf 'n%.0s' {1..255})" "$(printf '名%.0s' {1..85})"; do
+    "$convert" --format vmem -o "$work/$name" "$work/prog.hex" >"$work/stdout" 2>"$work/stderr"
+    status=$?
+    echo "  ran: wexal-convert --format vmem -o NAME (${#name} characters): exit $status"
+    expect_status 0
+    expect_stderr ''
+    expect_file "$work/$name" "$imageText"
+    rm -f "$work/$name"
+  done
+  expect_only "$work" prog.hex stderr stdout file.expected stderr.expected
+}
+
+# A signal while the image is written: the replacement goes, the older output
+# stays, and the process ends as the signal ends it.
+row_image-signal-removes-replacement() {
+  env --default-signal=INT true 2>/dev/null || skip "env(1) cannot reset a signal's handling"
+  put "$work/prog.hex" "$recordsA"
+  local signal number pid i
+  for signal in INT TERM HUP PIPE; do
+    put "$work/big.bin" "$oldImage"
+    env --default-signal="$signal" "$convert" --format bin --depth 0x7FFFFFFF -o "$work/big.bin" "$work/prog.hex" \
+      2>"$work/stderr" &
+    pid=$!
+    for ((i = 0; i < 500; i++)); do  # until the replacement is there
+      compgen -G "$work/big.bin.tmp*" >/dev/null && break
+      sleep 0.01
+    done
+    kill -"$signal" "$pid"
+    wait "$pid"
+    status=$?
+    number=$(kill -l "$signal")
+    [ "$status" -eq $((128 + number)) ] && pass "ended by SIG$signal" ||
+      fail "exit status $status after SIG$signal, expected $((128 + number))"
+    expect_file "$work/big.bin" "$oldImage"
+    expect_only "$work" prog.hex big.bin stderr file.expected
+  done
+}
+
+# Links that lead nowhere are refused, the links untouched.
+row_image-dangling-link-refused() {
+  mode=(--format vmem)
+  surround_images
+  put "$work/prog.hex" "$recordsA"
+  ln -s nowhere.vmem "$work/prog.vmem"
+  run_batch -- "$work/first.hex" "$work/prog.hex" "$work/later.hex"
+  expect_status 2
+  expect_stderr "wexal-convert: $work/prog.vmem: not writing through dangling link\n"
+  [ "$(readlink "$work/prog.vmem")" = nowhere.vmem ] && pass "the link is untouched" || fail "the link changed"
+  expect_absent "$work/nowhere.vmem"
+  expect_image_batch_ended
+}
+
+row_image-link-loop-refused() {
+  mode=(--format vmem)
+  surround_images
+  put "$work/prog.hex" "$recordsA"
+  ln -s loop.vmem "$work/prog.vmem"
+  ln -s prog.vmem "$work/loop.vmem"
+  run_batch -- "$work/first.hex" "$work/prog.hex" "$work/later.hex"
+  expect_status 2
+  expect_stderr "wexal-convert: $work/prog.vmem: too many levels of links\n"
+  [ "$(readlink "$work/prog.vmem")" = loop.vmem ] && pass "the link is untouched" || fail "the link changed"
+  expect_image_batch_ended
+}
+
+# A closed standard output is not a full disk: the system's reason is named.
+row_standard-output-closed() {
+  put "$work/prog.hex" "$recordsA"
+  local args
+  for args in "--method 1 -" "--format vmem -o - -"; do
+    # shellcheck disable=SC2086
+    "$convert" $args <"$work/prog.hex" >&- 2>"$work/stderr"
+    status=$?
+    : >"$work/stdout"
+    echo "  ran: wexal-convert $args >&-: exit $status"
+    expect_status 2
+    expect_stderr "wexal-convert: standard output: Bad file descriptor\n"
+  done
+}
+
+# A reader that went away, with SIGPIPE ignored: a broken pipe, said so. The
+# pipe is a FIFO opened for reading and writing, then left with its writer
+# alone.
+row_standard-output-broken-pipe() {
+  put "$work/prog.hex" "$recordsA"
+  mkfifo "$work/pipe"
+  local args
+  for args in "--method 1 -" "--format vmem -o - -"; do
+    exec 5<>"$work/pipe" 6>"$work/pipe"
+    exec 5<&-
+    # shellcheck disable=SC2086
+    (
+      trap '' PIPE
+      exec "$convert" $args <"$work/prog.hex" >&6 2>"$work/stderr"
+    )
+    status=$?
+    exec 6>&-
+    : >"$work/stdout"
+    echo "  ran: wexal-convert $args >PIPE-WITHOUT-READER (SIGPIPE ignored): exit $status"
+    expect_status 2
+    expect_stderr "wexal-convert: standard output: Broken pipe\n"
+  done
 }
 
 # --- Main ------------------------------------------------------------------
