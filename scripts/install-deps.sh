@@ -10,6 +10,8 @@ packages=(
   wine wine32:i386 wine64 xvfb xauth x11-utils
   fonts-arphic-uming fonts-wqy-zenhei
   srecord imagemagick zip time strace
+  # Icarus Verilog: a $readmemh that reads the images back in the tests.
+  iverilog
   # The package of wexal-convert and its checks: lintian, the man page, completion.
   lintian dpkg-dev man-db groff-base bash-completion file
 )
