@@ -55,23 +55,23 @@ void Gather(const LaneShape& shape, std::uint64_t lane, const std::uint8_t* run,
 
 }  // namespace
 
-std::vector<ByteImage> SplitLanes(const RunView& view, std::uint64_t offset, unsigned lanes, unsigned laneBytes) {
+std::vector<ByteImage> SplitLanes(const ByteImage& image, std::uint64_t offset, unsigned lanes, unsigned laneBytes) {
   const LaneShape shape{lanes, laneBytes};
   std::vector<ByteImage> images(lanes);
   std::vector<std::uint8_t> gathered(kGatherBytes);
-  for (const ViewRun& run : view.runs) {
-    const std::uint64_t start = run.address - offset;
+  image.ForEachRun([&](std::uint64_t address, const std::uint8_t* bytes, size_t size) {
+    const std::uint64_t start = address - offset;
     for (unsigned lane = 0; lane < lanes; ++lane) {
       std::uint64_t first = shape.LaneAddressFrom(start, lane);
-      const std::uint64_t end = shape.LaneAddressFrom(start + run.size, lane);
+      const std::uint64_t end = shape.LaneAddressFrom(start + size, lane);
       while (first < end) {
         const size_t count = static_cast<size_t>(std::min<std::uint64_t>(end - first, kGatherBytes));
-        Gather(shape, lane, run.bytes, start, first, count, gathered.data());
+        Gather(shape, lane, bytes, start, first, count, gathered.data());
         AppendAscending(images[lane], first, gathered.data(), count);
         first += count;
       }
     }
-  }
+  });
   return images;
 }
 

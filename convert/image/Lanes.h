@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "convert/image/ByteImage.h"
-#include "convert/image/RunView.h"
 
-// The lanes of view's bytes, lane 0 first. Every address in view is at
+// The lanes of image's bytes, lane 0 first. Every address in image is at
 // least offset. Allocates.
-std::vector<ByteImage> SplitLanes(const RunView& view, std::uint64_t offset, unsigned lanes, unsigned laneBytes);
+std::vector<ByteImage> SplitLanes(const ByteImage& image, std::uint64_t offset, unsigned lanes, unsigned laneBytes);
+
+// Puts size bytes at address, above every byte image holds.
+void AppendAscending(ByteImage& image, std::uint64_t address, const std::uint8_t* bytes, size_t size);

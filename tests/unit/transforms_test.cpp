@@ -191,7 +191,7 @@ TEST(Transforms, CrcOverwritesFilledBytesButNotInputBytes) {
     EXPECT_TRUE(outcome.images.empty());
   }
   {
-    const TransformOutcome outcome = Transform(image, Steps().CrcAt(kind, 0x0));
+    const TransformOutcome outcome = Transform(ImageOf({{0x100, Counting(4, 0)}}), Steps().CrcAt(kind, 0x10));
     ASSERT_TRUE(outcome.refusal);
     EXPECT_EQ(*outcome.refusal, TransformRefusal::crcOverNothing);
   }
