@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "convert/records/HexDigits.h"
+#include "cli/Number.h"
+#include "cli/TransformOptions.h"
 
 const std::u16string_view kUsage =
     u"Usage: wexal-convert --method 1|2 [OPTION]... FILE...\n"
@@ -74,26 +75,6 @@ std::optional<Method> ParseMethod(std::u16string_view text) {
   return std::nullopt;
 }
 
-// A number in decimal, or in hex after 0x or 0X; none for anything else,
-// or a number above 2^64 - 1.
-std::optional<std::uint64_t> ParseNumber(std::u16string_view text) {
-  unsigned base = 10;
-  if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
-    base = 16;
-    text.remove_prefix(2);
-  }
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char16_t c : text) {
-    const int value16 = c < 0x80 ? HexDigitValue(static_cast<char>(c)) : -1;
-    if (value16 < 0 || static_cast<unsigned>(value16) >= base) return std::nullopt;
-    const auto digit = static_cast<unsigned>(value16);
-    if (value > (UINT64_MAX - digit) / base) return std::nullopt;
-    value = value * base + digit;
-  }
-  return value;
-}
-
 // What the arguments say, before the rules between them are checked.
 struct Arguments {
   std::optional<Method> method;
@@ -101,6 +82,7 @@ struct Arguments {
   std::optional<ImageFormat> format;
   ImageLayout layout;
   std::optional<CString> output;
+  TransformArguments transforms;
   std::vector<CString> files;
   std::u16string_view firstMethodOption;  // the first option only the methods take, or empty
   std::u16string_view firstImageOption;   // the first option only --format takes, or empty
@@ -108,7 +90,9 @@ struct Arguments {
 
 // Takes the value of one option; a usage error when it is not one.
 std::optional<UsageError> TakeValue(std::u16string_view name, std::u16string_view value, Arguments& parsed) {
-  if (name == u"--method") {
+  if (IsTransformValueOption(name)) {
+    if (std::optional<CString> message = TakeTransformValue(name, value, parsed.transforms)) return UsageError{*message};
+  } else if (name == u"--method") {
     parsed.method = ParseMethod(value);
     if (!parsed.method) return Error(u"the method must be 1 or 2, not ", value);
   } else if (name == u"--format") {
@@ -150,6 +134,9 @@ constexpr ValueOption kValueOptions[] = {
     {u"--method", u"-m", true, false}, {u"--format", u"", false, false}, {u"--width", u"", false, true},
     {u"--offset", u"", false, true},   {u"--depth", u"", false, true},   {u"--fill", u"", false, true},
     {u"--output", u"-o", false, true},
+    {u"--range", u"", false, true},    {u"--fill-range", u"", false, true}, {u"--crc", u"", false, true},
+    {u"--crc-at", u"", false, true},   {u"--crc-range", u"", false, true},  {u"--lanes", u"", false, true},
+    {u"--lane-bytes", u"", false, true}, {u"--interleave", u"", false, true},
 };
 
 void NoteOption(std::u16string_view name, bool methodOnly, bool imageOnly, Arguments& parsed) {
@@ -165,10 +152,18 @@ Request Check(Arguments parsed) {
     if (!parsed.firstMethodOption.empty()) return Error(u"--format cannot be used with ", parsed.firstMethodOption);
     if (parsed.files.empty()) return Error(u"no file given");
     if (usesStandardStream && parsed.files.size() > 1) return Error(u"- must be the only file");
-    if (parsed.output && parsed.files.size() > 1) {
+    if (parsed.output && parsed.files.size() > 1 && parsed.transforms.interleave == 0) {
       return Error(u"--output takes the output of one file, not of several");
     }
-    return ImageRequest{{*parsed.format, parsed.layout}, std::move(parsed.files), std::move(parsed.output)};
+    TransformRequest steps;
+    const TransformContext context{parsed.layout,
+                                   FactsOf(*parsed.format).dense,
+                                   parsed.files.size(),
+                                   parsed.output.has_value(),
+                                   parsed.output == CString(kStandardStream),
+                                   usesStandardStream};
+    if (std::optional<CString> message = CheckTransforms(parsed.transforms, context, steps)) return UsageError{*message};
+    return ImageRequest{{*parsed.format, parsed.layout}, std::move(parsed.files), std::move(parsed.output), steps};
   }
   if (!parsed.firstImageOption.empty()) return Error(parsed.firstImageOption, u" needs --format");
   if (!parsed.method) return Error(u"no --method or --format given");
@@ -206,6 +201,9 @@ Request ParseArguments(const std::vector<CString>& arguments) {
     } else if (argument == u"--fix-checksums") {
       parsed.options.fixChecksums = true;
       NoteOption(argument, true, false, parsed);
+    } else if (IsTransformFlag(argument)) {
+      TakeTransformFlag(argument, parsed.transforms);
+      NoteOption(argument, false, true, parsed);
     } else if (argument == u"--big-endian") {
       parsed.layout.bigEndian = true;
       NoteOption(argument, false, true, parsed);
