@@ -73,4 +73,35 @@ TEST(ImageStepsCommandLine, UsageErrorsAreRefusedBeforeAnythingIsRead) {
   for (const char* output : {"a.vmem", "a.bin", "a_0.vmem", "x", "x_0"}) EXPECT_FALSE(Exists(dir.File(output))) << output;
 }
 
+const char* const kStepOptions[] = {"--range",      "--fill-range", "--crc",        "--crc-at",    "--crc-range",
+                                   "--crc-big-endian", "--lanes", "--lane-bytes", "--interleave"};
+
+// Every step option in --help with an example, in the man page and in the
+// completion, whose CRC names are the program's.
+TEST(ImageStepsCommandLine, HelpManPageAndCompletionNameEveryStepOption) {
+  TempDir dir;
+  const CliRun help = RunCli(dir, {"--help"});
+  ASSERT_EQ(help.status, 0);
+  const std::string manPage = ReadBytes(Utf16FromUtf8(WEXAL_SOURCE_DIR "/docs/wexal-convert.1.in"));
+  const std::string completion = ReadBytes(Utf16FromUtf8(WEXAL_SOURCE_DIR "/packaging/wexal-convert.bash-completion"));
+  for (const std::string option : kStepOptions) {
+    EXPECT_TRUE(help.out.find("\n  " + option + " ") != std::string::npos ||
+                help.out.find("\n  " + option + "\n") != std::string::npos)
+        << option;
+    EXPECT_NE(help.out.find(" " + option + " "), help.out.rfind("\n  " + option)) << "no example of " << option;
+    std::string escaped;
+    for (const char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_TRUE(manPage.find(".B " + escaped + "\n") != std::string::npos ||
+                manPage.find(".BR " + escaped + " ") != std::string::npos)
+        << option;
+    EXPECT_NE(completion.find("\"" + option), std::string::npos) << option;
+  }
+  EXPECT_NE(completion.find("crc) echo \"crc32 crc32c crc32-mpeg2 crc16-ccitt crc16-xmodem crc16-modbus crc16-arc "
+                            "crc16-kermit\""),
+            std::string::npos);
+  EXPECT_NE(help.out.find("inputs ->\nmerge or interleave -> range -> fill-range -> crc -> offset -> lanes -> words\n"
+                          "-> format"),
+            std::string::npos);
+}
+
 }  // namespace
