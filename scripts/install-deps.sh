@@ -9,7 +9,11 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 wine64 xvfb xauth x11-utils
   fonts-arphic-uming fonts-wqy-zenhei
+  # SimSun's stand-in at 144 DPI: its cell grows as SimSun's does (12 -> 18 px).
+  fonts-arphic-gbsn00lp
   srecord imagemagick zip time strace
+  # Icarus Verilog: a $readmemh that reads the images back in the tests.
+  iverilog
   # The package of wexal-convert and its checks: lintian, the man page, completion.
   lintian dpkg-dev man-db groff-base bash-completion file
 )
