@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "convert/records/HexDigits.h"
 
@@ -37,7 +38,11 @@ const std::u16string_view kUsage =
     u"extension in place of FILE's (firmware.hex gives firmware.vmem). A file with a\n"
     u"problem gets no output, and an older output stays as it was.\n"
     u"  --format FORMAT    vmem (Verilog $readmemh, only the words with data), mif\n"
-    u"                     (Quartus), coe (Vivado), lattice (.mem) or bin (raw)\n"
+    u"                     (Quartus), coe (Vivado), lattice (.mem), bin (raw),\n"
+    u"                     ihex (Intel HEX, byte addresses), srec (Motorola\n"
+    u"                     S-records) or quartus-hex (Intel HEX for Quartus, one\n"
+    u"                     word a record at its word address); ihex and srec hold\n"
+    u"                     the bytes as bin does, at their address less --offset\n"
     u"                       wexal-convert --format vmem firmware.hex\n"
     u"  --width BITS       bits a word: 8, 16 (the default), 32 or 64\n"
     u"                       wexal-convert --format mif --width 32 firmware.hex\n"
@@ -46,12 +51,19 @@ const std::u16string_view kUsage =
     u"                       wexal-convert --format coe --big-endian firmware.hex\n"
     u"  --offset ADDR      the byte address of word 0 (default 0; decimal or 0x hex)\n"
     u"                       wexal-convert --format bin --offset 0x8000000 firmware.hex\n"
-    u"  --depth WORDS      the number of words; mif, coe, lattice and bin write them\n"
-    u"                     all (by default up to the last word with data, 256 MiB\n"
-    u"                     at most)\n"
+    u"  --depth WORDS      the number of words; mif, coe, lattice, bin and\n"
+    u"                     quartus-hex write them all (by default up to the last\n"
+    u"                     word with data, 256 MiB at most); not with ihex or srec\n"
     u"                       wexal-convert --format lattice --depth 4096 firmware.hex\n"
     u"  --fill BYTE        the byte where no record put one (default 0x00)\n"
     u"                       wexal-convert --format bin --fill 0xFF firmware.hex\n"
+    u"  --record-bytes N   ihex and srec: data bytes a record, at most (default 16;\n"
+    u"                     1 to 255 for ihex, to 252 for srec, whose S2 records\n"
+    u"                     hold 251 and S3 records 250)\n"
+    u"                       wexal-convert --format srec --record-bytes 32 firmware.hex\n"
+    u"  --no-header        lattice: the words alone, one a line, as $readmemh reads\n"
+    u"                     them\n"
+    u"                       wexal-convert --format lattice --no-header firmware.hex\n"
     u"  -o, --output OUT   the output of the one FILE; - for standard output\n"
     u"                       wexal-convert --format vmem -o - firmware.hex\n"
     u"  --help             show this text\n"
@@ -100,6 +112,8 @@ struct Arguments {
   ConvertOptions options;
   std::optional<ImageFormat> format;
   ImageLayout layout;
+  ImageWriterOptions writer;
+  std::optional<std::u16string_view> recordBytes;  // as given, checked against the format
   std::optional<CString> output;
   std::vector<CString> files;
   std::u16string_view firstMethodOption;  // the first option only the methods take, or empty
@@ -113,7 +127,7 @@ std::optional<UsageError> TakeValue(std::u16string_view name, std::u16string_vie
     if (!parsed.method) return Error(u"the method must be 1 or 2, not ", value);
   } else if (name == u"--format") {
     parsed.format = ImageFormatNamed(value);
-    if (!parsed.format) return Error(u"the format must be vmem, mif, coe, lattice or bin, not ", value);
+    if (!parsed.format) return Error(u"the format must be " + ImageFormatNameList() + u", not ", value);
   } else if (name == u"--width") {
     const std::optional<std::uint64_t> bits = ParseNumber(value);
     if (!bits || std::find(std::begin(kImageWidths), std::end(kImageWidths), *bits) == std::end(kImageWidths)) {
@@ -133,6 +147,8 @@ std::optional<UsageError> TakeValue(std::u16string_view name, std::u16string_vie
     const std::optional<std::uint64_t> fill = ParseNumber(value);
     if (!fill || *fill > 0xFF) return Error(u"the fill must be a byte, 0 to 255 (or 0x00 to 0xFF), not ", value);
     parsed.layout.fill = static_cast<std::uint8_t>(*fill);
+  } else if (name == u"--record-bytes") {
+    parsed.recordBytes = value;
   } else {  // --output
     parsed.output = CString(value);
   }
@@ -149,12 +165,33 @@ struct ValueOption {
 constexpr ValueOption kValueOptions[] = {
     {u"--method", u"-m", true, false}, {u"--format", u"", false, false}, {u"--width", u"", false, true},
     {u"--offset", u"", false, true},   {u"--depth", u"", false, true},   {u"--fill", u"", false, true},
-    {u"--output", u"-o", false, true},
+    {u"--record-bytes", u"", false, true}, {u"--output", u"-o", false, true},
 };
 
 void NoteOption(std::u16string_view name, bool methodOnly, bool imageOnly, Arguments& parsed) {
   if (methodOnly && parsed.firstMethodOption.empty()) parsed.firstMethodOption = name;
   if (imageOnly && parsed.firstImageOption.empty()) parsed.firstImageOption = name;
+}
+
+// The rules between --format and the options only some formats take.
+std::optional<UsageError> CheckFormatOptions(ImageFormat format, Arguments& parsed) {
+  const ImageFormatFacts& facts = FactsOf(format);
+  const CString withFormat = CString(u" cannot be used with --format ") + CString(facts.name);
+  if (parsed.recordBytes) {
+    if (!facts.byteRecords) return Error(u"--record-bytes", withFormat);
+    const unsigned most = MaxRecordBytes(format);
+    const std::optional<std::uint64_t> bytes = ParseNumber(*parsed.recordBytes);
+    if (!bytes || *bytes == 0 || *bytes > most) {
+      const std::string digits = std::to_string(most);
+      CString message = u"the record length must be 1 to " + CString(digits.begin(), digits.end());
+      if (format == ImageFormat::srec) message += u" (S1 records; S2 hold 251, S3 250)";
+      return Error(message + u" bytes with --format " + CString(facts.name) + u", not ", *parsed.recordBytes);
+    }
+    parsed.writer.recordBytes = static_cast<unsigned>(*bytes);
+  }
+  if (parsed.layout.depth && facts.byteRecords) return Error(u"--depth", withFormat);
+  if (!parsed.writer.header && format != ImageFormat::lattice) return Error(u"--no-header", withFormat);
+  return std::nullopt;
 }
 
 // The rules between the options, then the request they make.
@@ -168,7 +205,9 @@ Request Check(Arguments parsed) {
     if (parsed.output && parsed.files.size() > 1) {
       return Error(u"--output takes the output of one file, not of several");
     }
-    return ImageRequest{{*parsed.format, parsed.layout}, std::move(parsed.files), std::move(parsed.output)};
+    if (std::optional<UsageError> error = CheckFormatOptions(*parsed.format, parsed)) return *error;
+    return ImageRequest{{*parsed.format, parsed.layout, parsed.writer}, std::move(parsed.files),
+                        std::move(parsed.output)};
   }
   if (!parsed.firstImageOption.empty()) return Error(parsed.firstImageOption, u" needs --format");
   if (!parsed.method) return Error(u"no --method or --format given");
@@ -208,6 +247,9 @@ Request ParseArguments(const std::vector<CString>& arguments) {
       NoteOption(argument, true, false, parsed);
     } else if (argument == u"--big-endian") {
       parsed.layout.bigEndian = true;
+      NoteOption(argument, false, true, parsed);
+    } else if (argument == u"--no-header") {
+      parsed.writer.header = false;
       NoteOption(argument, false, true, parsed);
     } else {
       // An option with a value: --name VALUE, --name=VALUE, or -xVALUE.
