@@ -149,6 +149,17 @@ oneLineBytes=$(size "$oneLine")
 verdict() { awk -v v="$1" -v op="$2" -v t="$3" \
   'BEGIN { ok = op == "<=" ? v <= t : v >= t; print ok ? "PASS" : "MISS" }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# The median over the rounds of a's time / b's time in the same round: the
+# two ran one after the other, so a drift of the machine's speed between
+# rounds cancels out.
+roundRatio() {
+  awk -v a="${times[$1]}" -v b="${times[$2]}" 'BEGIN {
+    n = split(a, x, " "); split(b, y, " ")
+    for (i = 1; i <= n; i++) r[i] = x[i] / y[i]
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && r[j - 1] > r[j]; j--) { t = r[j]; r[j] = r[j - 1]; r[j - 1] = t }
+    printf "%.2f", r[int((n + 1) / 2)]
+  }'
+}
 
 echo
 echo "wexal-convert benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -169,6 +180,26 @@ for tool in "${converterRuns[@]}"; do
   bySrec=$(ratio "${ms[srec_cat]}" "${ms[$tool]}")
   printf '  %-52s run/cp %5s  %s   srec_cat/run %6s  %s\n' "${labels[$tool]}" \
     "$toCp" "$(verdict "$toCp" '<=' 2)" "$bySrec" "$(verdict "$bySrec" '>=' 30)"
+done
+
+# The options against the plain run of the same method (these ratios move
+# less from machine to machine than those to cp), and the plain runs against
+# cp at the tighter target; each the median of the rounds' own ratios.
+declare -A plainOf=(
+  [method1-extended]=method1 [method2-extended-fix]=method2
+  [method1-strict]=method1 [method2-strict]=method2)
+declare -A targetOf=(
+  [method1]=1.5 [method2]=1.5
+  [method1-extended]=1.1 [method2-extended-fix]=1.1
+  [method1-strict]=1.2 [method2-strict]=1.2)
+echo "ratios to the plain run of the same method, median of the rounds' ratios (targets: --extended," \
+  "--extended --fix-checksums <= 1.1, --strict <= 1.2; plain/cp <= 1.5):"
+for tool in "${converterRuns[@]}"; do
+  base=${plainOf[$tool]:-cp}
+  toBase=$(roundRatio "$tool" "$base")
+  baseLabel=$([ "$base" = cp ] && echo cp || echo plain)
+  printf '  %-52s run/%-5s %5s  %s\n' "${labels[$tool]}" "$baseLabel" "$toBase" \
+    "$(verdict "$toBase" '<=' "${targetOf[$tool]}")"
 done
 
 # --- The 32-bit Windows build under Wine ------------------------------------
@@ -209,14 +240,15 @@ if [ -f "$exe" ] && command -v wine >/dev/null; then
   done
   wineserver -k >/dev/null 2>&1 || true
   wineMedian() { tr ' ' '\n' <<<"${wineTimes[$1]}" | grep . | sort -n | awk '{v[NR] = $1} END {printf "%.1f", v[int((NR + 1) / 2)] / 1e6}'; }
-  echo "32-bit Windows build under Wine (median of $reps; 'start-up' is wexal-convert.exe --version):"
+  echo "32-bit Windows build under Wine (median of $reps; 'start-up' is wexal-convert.exe --version; target: <= 1.5 x native):"
   startUp=$(wineMedian version)
   printf '  %-52s %9s ms\n' "start-up under Wine" "$startUp"
   for tool in method1 method2; do
     total=$(wineMedian "$tool")
     net=$(awk -v t="$total" -v s="$startUp" 'BEGIN { printf "%.1f", t - s }')
-    printf '  %-52s %9s ms, %s ms less start-up: %s x native, %s x cp\n' "wexal-convert.exe ${argsOf[$tool]}" \
-      "$total" "$net" "$(ratio "$net" "${ms[$tool]}")" "$(ratio "$net" "${ms[cp]}")"
+    toNative=$(ratio "$net" "${ms[$tool]}")
+    printf '  %-52s %9s ms, %s ms less start-up: %s x native  %s, %s x cp\n' "wexal-convert.exe ${argsOf[$tool]}" \
+      "$total" "$net" "$toNative" "$(verdict "$toNative" '<=' 1.5)" "$(ratio "$net" "${ms[cp]}")"
   done
 else
   echo "32-bit Windows build: $exe or wine missing (make win32), not timed"

@@ -42,8 +42,10 @@ ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, ProblemSi
   bool endOfFileSeen = false;
   for (Record record; records.Next(record);) {
     if constexpr (strict) record.Decode();
-    if (std::optional<Problem> problem = strict ? CheckStrictly(record) : CheckFormat(record)) {
-      return stop(*problem);
+    if (strict ? !IsSoundDataRecord(record) : !record.PassesFormatCheck()) {
+      if (std::optional<Problem> problem = strict ? CheckStrictly(record) : CheckFormat(record)) {
+        return stop(*problem);
+      }
     }
     if (record.type == RecordType::endOfFile) {
       endOfFileSeen = true;
