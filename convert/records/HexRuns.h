@@ -47,13 +47,16 @@ WEXAL_TARGET_SSE2 inline __m128i Load16Sse2(const char* p) {
 // The bytes that the eight digit pairs of sixteen characters write, one in
 // each 16-bit lane (the first digit of a pair at an even position); the
 // characters' being hex digits checked into all. A character is a digit when
-// c - '0' is at most 9, a letter when (c | 0x20) - 'a' is at most 5; the
-// value of either is its low four bits, and 9 more for a letter.
+// it is in '0' to '9', a letter when c | 0x20 is in 'a' to 'f' (a range
+// check is one wrapping add that moves the range to the bottom of the signed
+// bytes, then one compare); the value of either is its low four bits, and 9
+// more for a letter.
 WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline __m128i HexPairBytesSse2(__m128i block, __m128i& all) {
-  const __m128i digit = _mm_sub_epi8(block, _mm_set1_epi8('0'));
-  const __m128i letter = _mm_sub_epi8(_mm_or_si128(block, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
-  const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+  const __m128i isDigit =
+      _mm_cmplt_epi8(_mm_add_epi8(block, _mm_set1_epi8(static_cast<char>(0x80 - '0'))), _mm_set1_epi8(-128 + 10));
+  const __m128i lower = _mm_or_si128(block, _mm_set1_epi8(0x20));
+  const __m128i isLetter =
+      _mm_cmplt_epi8(_mm_add_epi8(lower, _mm_set1_epi8(static_cast<char>(0x80 - 'a'))), _mm_set1_epi8(-128 + 6));
   all = _mm_and_si128(all, _mm_or_si128(isDigit, isLetter));
   const __m128i values =
       _mm_add_epi8(_mm_and_si128(block, _mm_set1_epi8(0x0F)), _mm_andnot_si128(isDigit, _mm_set1_epi8(9)));

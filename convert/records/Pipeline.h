@@ -40,8 +40,7 @@ ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, ProblemSi
   RecordSource records(sourceFile);
   AddressTracker addresses;
   bool endOfFileSeen = false;
-  for (Record record; records.Next(record);) {
-    if constexpr (strict) record.Decode();
+  for (Record record; strict ? records.NextDecoded(record) : records.Next(record);) {
     if (strict ? !IsSoundDataRecord(record) : !record.PassesFormatCheck()) {
       if (std::optional<Problem> problem = strict ? CheckStrictly(record) : CheckFormat(record)) {
         return stop(*problem);
