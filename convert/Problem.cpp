@@ -50,7 +50,9 @@ bool IsWarning(ProblemKind kind) {
   }
 }
 
-bool HasNoColumn(ProblemKind kind) { return kind == ProblemKind::formatCheck || (IsWarning(kind) && kind != ProblemKind::oddByteCount); }
+bool HasNoColumn(ProblemKind kind) {
+  return kind == ProblemKind::formatCheck || (IsWarning(kind) && kind != ProblemKind::oddByteCount);
+}
 
 CString DescribeProblem(const Problem& problem) {
   switch (problem.kind) {
@@ -83,6 +85,9 @@ CString DescribeProblem(const Problem& problem) {
     case ProblemKind::imageTooLarge:
       return u"byte " + ByteAddress(problem.address) + u" would make the image larger than " +
              Mebibytes(problem.number) + u" without --depth";
+    case ProblemKind::beyondFormat:
+      return u"byte " + ByteAddress(problem.address) + u" is beyond " + ByteAddress(problem.number) +
+             u", the last address the output's records can hold";
     case ProblemKind::addressRecordAsData:
       return u"warning: address record (type 02 to 05) written as data" + SuchRecords(problem.number) +
              u"; --extended reads them as addresses";
