@@ -63,6 +63,12 @@ dictionary_of() {
   if [ "$1" = fuzz_argv ]; then echo "$root/fuzz/argv.dict"; else echo "$root/fuzz/hex.dict"; fi
 }
 
+# A smaller quarantine than AddressSanitizer's 256 MiB: the targets free
+# their buffers on every input, and with the large one each input takes fresh
+# pages from the system. A use after free is still found while the 16 MiB of
+# later frees have not gone by.
+export ASAN_OPTIONS="quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+
 # Every run at once, each in a folder of its own under the tmpfs.
 names=()
 for target in "${targets[@]}"; do
