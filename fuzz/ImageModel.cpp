@@ -128,12 +128,17 @@ std::string Put(Image& image, const ImageModelRequest& request, std::uint64_t ad
   return "";
 }
 
-// The image of the lines, or the problem that stops it.
-std::string Build(const std::vector<std::string>& lines, const ImageModelRequest& request, Image& image) {
+// The image of Intel HEX lines, or the problem that stops it; a warning for
+// an input that ends without an end-of-file record.
+std::string BuildIntelHex(const std::vector<std::string>& lines, const ImageModelRequest& request, Image& image,
+                  std::string& warnings) {
   std::uint64_t base = 0;
   bool segmented = false;
+  bool recordSeen = false;
   for (size_t i = 0; i < lines.size(); ++i) {
     const size_t line = i + 1;
+    if (lines[i].empty()) continue;  // a blank line
+    recordSeen = true;
     const Checked record = Check(lines[i], line);
     if (!record.problem.empty()) return record.problem;
     const std::uint64_t value = record.type == 2 || record.type == 4 ? record.data[0] * 256u + record.data[1] : 0;
@@ -150,7 +155,81 @@ std::string Build(const std::vector<std::string>& lines, const ImageModelRequest
       if (!problem.empty()) return problem;
     }
   }
-  return At(lines.size() + 1, 1, "missing end-of-file record");
+  if (!recordSeen) return "no record in the file";
+  warnings += std::to_string(lines.size() + 1) + ": warning: no end-of-file record\n";
+  return "";
+}
+
+// The problem of S-record line text, or "" once its data are put.
+std::string TakeSRecord(const std::string& text, size_t line, const ImageModelRequest& request, Image& image,
+                        std::uint64_t& dataRecords, bool& ended) {
+  if (ended) return At(line, 1, "record after the end record");
+  if (text[0] != 'S') return At(line, 1, "record does not start with 'S'");
+  if (text.size() < 2) return At(line, 2, "record too short");
+  if (text[1] < '0' || text[1] > '9' || text[1] == '4') {
+    const auto byte = static_cast<unsigned char>(text[1]);
+    if (byte > 0x20 && byte < 0x7F) return At(line, 2, std::string("unknown record type S") + text[1]);
+    return At(line, 2, "unknown record type: byte " + Hex(byte, 2) + " after 'S'");
+  }
+  const unsigned type = static_cast<unsigned>(text[1] - '0');
+  const unsigned addressBytes = type == 0 || type == 1 || type == 5 || type == 9 ? 2 : type == 2 || type == 6 || type == 8 ? 3 : 4;
+  // Of a line longer than the longest record, the digits past it are not looked at.
+  const std::string digits = text.substr(2, 513);
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (Nibble(digits[i]) < 0) return At(line, 3 + i, "not a hex digit");
+  }
+  if (digits.size() < 2 * (addressBytes + 2)) return At(line, 3 + digits.size(), "record too short");
+  const unsigned count = ByteAt(digits, 0);
+  if (text.size() > 514 || digits.size() != 2 * (count + 1) || count < addressBytes + 1) {
+    return At(line, 3, "byte count does not match the record length");
+  }
+  unsigned sum = 0;
+  for (size_t i = 0; i < count; ++i) sum += ByteAt(digits, i);
+  if ((sum + ByteAt(digits, count)) % 256 != 0xFF) {
+    return At(line, 3 + digits.size() - 2, "checksum mismatch (expected " + Hex(~sum & 0xFF, 2) + ")");
+  }
+  std::uint64_t address = 0;
+  for (unsigned i = 1; i <= addressBytes; ++i) address = address * 256 + ByteAt(digits, i);
+  if (type >= 1 && type <= 3) {
+    ++dataRecords;
+    for (size_t k = 0; k + addressBytes + 1 < count; ++k) {
+      const auto value = static_cast<std::uint8_t>(ByteAt(digits, 1 + addressBytes + k));
+      const std::string problem = Put(image, request, address + k, value, line, 5 + 2 * addressBytes + 2 * k);
+      if (!problem.empty()) return problem;
+    }
+  } else if ((type == 5 || type == 6) && address != dataRecords) {
+    return At(line, 5, "record count " + std::to_string(address) + " does not match the " +
+                           std::to_string(dataRecords) + " data records before it");
+  } else if (type >= 7) {
+    ended = true;
+  }
+  return "";
+}
+
+std::string BuildSRecords(const std::vector<std::string>& lines, const ImageModelRequest& request, Image& image,
+                          std::string& warnings) {
+  std::uint64_t dataRecords = 0;
+  bool ended = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    const std::string problem = TakeSRecord(lines[i], i + 1, request, image, dataRecords, ended);
+    if (!problem.empty()) return problem;
+  }
+  if (!ended) warnings += std::to_string(lines.size() + 1) + ": warning: no end-of-file record\n";
+  return "";
+}
+
+// The image of an input's lines: Intel HEX or S-records by the first
+// character of its first line that is not blank.
+std::string Build(const std::vector<std::string>& lines, const ImageModelRequest& request, Image& image,
+                  std::string& warnings) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    if (lines[i][0] == ':') return BuildIntelHex(lines, request, image, warnings);
+    if (lines[i][0] == 'S') return BuildSRecords(lines, request, image, warnings);
+    return At(i + 1, 1, "neither Intel HEX (':') nor Motorola S-records ('S'): the two formats read");
+  }
+  return "no record in the file";
 }
 
 // --- The words -------------------------------------------------------------
@@ -247,7 +326,7 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
 ImageModelResult ImageModelConvert(const ImageModelRequest& request, std::string_view input, std::uint64_t maxWords) {
   ImageModelResult result;
   Image image;
-  result.problem = Build(Lines(input), request, image);
+  result.problem = Build(Lines(input), request, image, result.warnings);
   if (!result.problem.empty()) return result;
   const std::uint64_t upToData = image.empty() ? 0 : (image.rbegin()->first - request.offset) / (request.width / 8) + 1;
   result.words = IsDense(request.format) && request.depth ? *request.depth : upToData;

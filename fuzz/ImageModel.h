@@ -20,9 +20,10 @@ struct ImageModelRequest {
 };
 
 struct ImageModelResult {
-  // The problem that stops the file, as "LINE:COLUMN: text"; empty when the
-  // image was written.
+  // The problem that stops the file, as "LINE:COLUMN: text" (or "text" for
+  // one of the whole file); empty when the image was written.
   std::string problem;
+  std::string warnings;  // each "LINE: warning: text\n", before the problem if there is one
   std::string output;  // the image's bytes, when there is no problem
   // The words a dense format writes (or the words up to the last with data,
   // for vmem): lets a caller pass over images too large to fuzz quickly.

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/ProblemLines.h"
 #include "convert/image/ConvertImage.h"
 #include "framework/FileException.h"
 #include "fuzz/Escaped.h"
@@ -84,7 +85,9 @@ Run Convert(const Case& c, const TempDir& folder, const BufferSizes& sizes) {
   struct Recorder final : ProblemSink {
     std::string lines;
     void Report(const Problem& problem) override {
-      lines += Utf8FromUtf16(ProblemLine(u"", problem)).substr(1) + "\n";  // without the file name's ":"
+      // Without the file name's ":" (and ": " for a problem of the whole file).
+      const std::string line = Utf8FromUtf16(CommandLineProblem(u"", problem));
+      lines += line.substr(line.starts_with(": ") ? 2 : 1) + "\n";
     }
   } recorder;
   Run run;
@@ -110,14 +113,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const Run run = Convert(c, folder, sizes);
     const std::string where = " (read buffer " + std::to_string(sizes.read) + ")";
     if (model.problem.empty()) {
-      if (!run.converted || !run.problems.empty()) Fail("the converter reports " + run.problems + where, c);
+      if (!run.converted || run.problems != model.warnings) {
+        Fail("the model warns " + model.warnings + ", the converter reports " + run.problems + where, c);
+      }
       if (run.output != model.output) {
         Fail("images differ" + where + "\n  model:     \"" + Escaped(model.output) + "\"\n  converter: \"" +
                  Escaped(run.output) + "\"",
              c);
       }
     } else {
-      if (run.converted || run.problems != model.problem + "\n") {
+      if (run.converted || run.problems != model.warnings + model.problem + "\n") {
         Fail("the model reports " + model.problem + ", the converter " + run.problems + where, c);
       }
       if (run.output != kOldOutput) Fail("the older output was changed after a problem" + where, c);

@@ -76,8 +76,8 @@ WEXAL_TARGET_SSE2 inline std::uint8_t SumOfLanesSse2(__m128i lanes) {
   return static_cast<std::uint8_t>(_mm_cvtsi128_si32(_mm_add_epi32(halves, _mm_srli_si128(halves, 8))));
 }
 
-// DecodeIfHexDigitsPortable sixteen digits at a time, when out is given;
-// SumIfHexDigitsPortable when it is nullptr. A run that is not a multiple of
+// DecodeOrSumIfHexDigitsPortable sixteen digits at a time: decoded into out
+// when it is given, only summed when it is nullptr. A run that is not a multiple of
 // 16 ends with a block that overlaps the one before it: its bytes are
 // written again (the same values), its pairs already counted masked off. The
 // lanes cannot overflow: a line holds at most a few dozen blocks of a record.

@@ -10,17 +10,8 @@
 
 #include "convert/records/HexDigits.h"
 #include "convert/records/HexRuns.h"
+#include "convert/records/RecordType.h"
 #include "framework/StdioFile.h"
-
-enum class RecordType : std::uint8_t {
-  data = 0x00,
-  endOfFile = 0x01,
-  extendedSegmentAddress = 0x02,
-  startSegmentAddress = 0x03,
-  extendedLinearAddress = 0x04,
-  startLinearAddress = 0x05,
-  other,  // any other text in the type field
-};
 
 // Positions of the fields in the text after the leading colons.
 inline constexpr size_t kCountAt = 0;
@@ -94,7 +85,6 @@ struct Record {
   // For a whole record: the number of data bytes, the digits of byte i.
   size_t ByteCount() const { return static_cast<size_t>(count); }
   const char* DataDigits(size_t i) const { return text.data() + kDataAt + 2 * i; }
-  std::uint8_t DataByte(size_t i) const { return HexByte(DataDigits(i)); }
 };
 
 // The record type of a type field: "00" to "05" by their exact text, any

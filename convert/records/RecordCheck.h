@@ -34,3 +34,9 @@ inline bool IsSoundDataRecord(const Record& record) {
 // The strict problem of an input that ended after lastLine lines without an
 // end-of-file record: reported on the line after the last, column 1.
 Problem MissingEndOfFile(std::uint64_t lastLine);
+
+// The problems of a memory-image input that ends without an end record
+// after lastLine lines (a warning, on the line after the last, no column),
+// and of one without any record.
+Problem NoEndOfFile(std::uint64_t lastLine);
+Problem NoRecord();

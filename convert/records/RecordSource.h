@@ -15,7 +15,10 @@
 
 class RecordSource {
  public:
-  explicit RecordSource(CStdioFile& sourceFile) : sourceFile_(sourceFile) {}
+  // lineStarted: the first line is read already (ReadLine), none of it
+  // consumed; it is the first record.
+  explicit RecordSource(CStdioFile& sourceFile, bool lineStarted = false)
+      : sourceFile_(sourceFile), lineStarted_(lineStarted) {}
   RecordSource(const RecordSource&) = delete;
   RecordSource& operator=(const RecordSource&) = delete;
 
@@ -81,5 +84,6 @@ class RecordSource {
   bool NextInGeneral(Record& record);
 
   CStdioFile& sourceFile_;
+  bool lineStarted_;
   char held_[kHeld];
 };

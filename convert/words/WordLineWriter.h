@@ -19,6 +19,7 @@
 class WordLineWriter {
  public:
   static constexpr bool kStopsAtEndOfFile = true;
+  static constexpr bool kImageInputRules = false;
   static constexpr bool kTakesAnyAlignment = false;
 
   explicit WordLineWriter(CStdioFile& desFile) : desFile_(desFile) {}

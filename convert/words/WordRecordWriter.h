@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "convert/records/RecordRules.h"
 #include "convert/records/AddressTracker.h"
 #include "convert/words/DataWords.h"
 #include "convert/words/OutputLine.h"
@@ -25,6 +26,7 @@
 class WordRecordWriter {
  public:
   static constexpr bool kStopsAtEndOfFile = false;
+  static constexpr bool kImageInputRules = false;
   static constexpr bool kTakesAnyAlignment = false;
 
   WordRecordWriter(CStdioFile& desFile, bool fixChecksums) : desFile_(desFile), fixChecksums_(fixChecksums) {}
@@ -71,7 +73,7 @@ class WordRecordWriter {
       if (count % 2 == 1) out = Append(out, text.substr(kDataAt + 4 * words, 2));
       const unsigned sum = *bodySum - SumOfWord(static_cast<std::uint16_t>(address)) +
                            SumOfWord(static_cast<std::uint16_t>(wordAddress & 0xFFFF));
-      return AppendLineEnd(FormatHexByte(ChecksumFor(sum), out));
+      return AppendLineEnd(FormatHexByte(ChecksumOf(sum), out));
     });
   }
 
@@ -106,7 +108,6 @@ class WordRecordWriter {
   void WriteHighWord(std::uint16_t high);
   void WritePiece(const Record& record, std::uint32_t wordAddress, size_t firstByte, size_t bytes);
 
-  static std::uint8_t ChecksumFor(unsigned sum) { return static_cast<std::uint8_t>(0x100 - (sum & 0xFF)); }
   static unsigned SumOfWord(std::uint16_t word) { return (word >> 8) + (word & 0xFFu); }
 
   CStdioFile& desFile_;
