@@ -101,15 +101,45 @@ Checked Check(const std::string& text, size_t line) {
 
 struct Byte {
   std::uint8_t value;
-  size_t line;
+  size_t input;
+  std::uint64_t place;  // the line, or the offset in a binary input
 };
 using Image = std::map<std::uint64_t, Byte>;
 
+// The inputs being read: their names, which are binary, the one being read,
+// and whether a later put wins. Set by ImageModelConvert for each case.
+struct Reading {
+  const std::vector<ImageModelInput>* inputs = nullptr;
+  size_t input = 0;
+  bool later = false;
+};
+Reading reading;
+
+// A byte's place for a problem: "+0xOFFSET" in a binary input, else its line.
+std::string PlaceText(size_t input, std::uint64_t place) {
+  if ((*reading.inputs)[input].binaryAt) {
+    char text[32];
+    std::snprintf(text, sizeof text, "+0x%llX", static_cast<unsigned long long>(place));
+    return text;
+  }
+  return std::to_string(place);
+}
+
+std::string HeldBy(const Byte& held) {
+  if (held.input == reading.input && !(*reading.inputs)[held.input].binaryAt) {
+    return "line " + std::to_string(held.place);
+  }
+  return (*reading.inputs)[held.input].name + ":" + PlaceText(held.input, held.place);
+}
+
 bool IsDense(Format format) { return format != Format::vmem; }
 
-// The problem of putting value at address from line, or "" once it is put.
-std::string Put(Image& image, const ImageModelRequest& request, std::uint64_t address, std::uint8_t value,
-                size_t line, size_t column) {
+// The problem of putting value at address from line (or offset), or "" once
+// it is put. where: how a problem names the byte's place.
+std::string PutAt(Image& image, const ImageModelRequest& request, std::uint64_t address, std::uint8_t value,
+                  std::uint64_t place, const std::string& where) {
+  const auto At = [&where](size_t, size_t, const std::string& text) { return where + ": " + text; };
+  const size_t line = 0, column = 0;
   const std::string byte = "byte 0x" + Hex(address, 8);
   if (address < request.offset) return At(line, column, byte + " is below the offset 0x" + Hex(request.offset, 8));
   const std::uint64_t relative = address - request.offset;
@@ -120,11 +150,27 @@ std::string Put(Image& image, const ImageModelRequest& request, std::uint64_t ad
     return At(line, column, byte + " would make the image larger than 256 MiB without --depth");
   }
   const auto held = image.find(address);
-  if (held != image.end() && held->second.value != value) {
-    return At(line, column,
-              byte + " already set to " + Hex(held->second.value, 2) + " by line " + std::to_string(held->second.line));
+  if (held != image.end() && held->second.value != value && !reading.later) {
+    return At(line, column, byte + " already set to " + Hex(held->second.value, 2) + " by " + HeldBy(held->second));
   }
-  if (held == image.end()) image[address] = {value, line};
+  if (held == image.end() || reading.later) image[address] = {value, reading.input, place};
+  return "";
+}
+
+std::string Put(Image& image, const ImageModelRequest& request, std::uint64_t address, std::uint8_t value,
+                size_t line, size_t column) {
+  return PutAt(image, request, address, value, line, std::to_string(line) + ":" + std::to_string(column));
+}
+
+// The bytes of a binary input from address on, or the problem that stops it.
+std::string BuildBinary(std::string_view bytes, std::uint64_t address, const ImageModelRequest& request,
+                        Image& image) {
+  if (bytes.empty()) return "the file is empty";
+  for (size_t k = 0; k < bytes.size(); ++k) {
+    const std::string problem = PutAt(image, request, address + k, static_cast<std::uint8_t>(bytes[k]), k,
+                                      PlaceText(reading.input, k));
+    if (!problem.empty()) return problem;
+  }
   return "";
 }
 
@@ -323,13 +369,34 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
 
 }  // namespace
 
-ImageModelResult ImageModelConvert(const ImageModelRequest& request, std::string_view input, std::uint64_t maxWords) {
+ImageModelResult ImageModelConvert(const ImageModelRequest& request, const std::vector<ImageModelInput>& inputs,
+                                   std::uint64_t maxWords) {
   ImageModelResult result;
   Image image;
-  result.problem = Build(Lines(input), request, image, result.warnings);
+  reading = {&inputs, 0, request.overlapLater};
+  for (size_t i = 0; i < inputs.size() && result.problem.empty(); ++i) {
+    reading.input = i;
+    std::string warnings;
+    const ImageModelInput& input = inputs[i];
+    result.problem = input.binaryAt ? BuildBinary(input.bytes, *input.binaryAt, request, image)
+                                    : Build(Lines(input.bytes), request, image, warnings);
+    // Named: every line starts with the input's name, as the command line prints it.
+    if (!input.name.empty() && !result.problem.empty()) {
+      const bool placed = result.problem.find(':') < result.problem.find(' ');  // "LINE:..." or "+0xOFFSET:"
+      result.problem = input.name + (placed ? ":" : ": ") + result.problem;
+    }
+    for (size_t at = 0; at < warnings.size(); at = warnings.find('\n', at) + 1) {
+      result.warnings += (input.name.empty() ? "" : input.name + ":") + warnings.substr(at, warnings.find('\n', at) + 1 - at);
+    }
+  }
   if (!result.problem.empty()) return result;
   const std::uint64_t upToData = image.empty() ? 0 : (image.rbegin()->first - request.offset) / (request.width / 8) + 1;
   result.words = IsDense(request.format) && request.depth ? *request.depth : upToData;
   if (result.words <= maxWords) result.output = Render(image, request, result.words);
   return result;
+}
+
+ImageModelResult ImageModelConvert(const ImageModelRequest& request, std::string_view input, std::uint64_t maxWords) {
+  const std::vector<ImageModelInput> inputs{{"", std::string(input), std::nullopt}};
+  return ImageModelConvert(request, inputs, maxWords);
 }
