@@ -10,13 +10,15 @@
 #include <string_view>
 
 struct ImageModelRequest {
-  enum class Format { vmem, mif, coe, lattice, bin };
+  enum class Format { vmem, mif, coe, lattice, bin, ihex, srec, quartusHex };
   Format format = Format::vmem;
   unsigned width = 16;  // bits: 8, 16, 32 or 64
   bool bigEndian = false;
   std::uint64_t offset = 0;
   std::optional<std::uint64_t> depth;  // words
   std::uint8_t fill = 0x00;
+  unsigned recordBytes = 16;  // ihex, srec
+  bool header = true;         // lattice
 };
 
 struct ImageModelResult {
