@@ -1,6 +1,7 @@
 #include "cli/Batch.h"
 
 #include "cli/Console.h"
+#include "cli/ImageSteps.h"
 #include "framework/FileException.h"
 #include "framework/OsFile.h"
 #include "framework/StdioFile.h"
@@ -98,6 +99,13 @@ int RunCommandLine(const std::vector<CString>& arguments) {
     return kExitConverted;
   }
   if (const auto* images = std::get_if<ImageRequest>(&request)) {
+    if (images->steps.interleave != 0) {
+      // The files are the lanes of one image.
+      return ConvertEach({images->files.front()}, [images](const CString&) { return ConvertWithSteps(*images, images->files); });
+    }
+    if (HasImageSteps(*images)) {
+      return ConvertEach(images->files, [images](const CString& file) { return ConvertWithSteps(*images, {file}); });
+    }
     return ConvertEach(images->files, [images](const CString& file) { return ConvertToImage(*images, file); });
   }
   const auto& convert = std::get<ConvertRequest>(request);
