@@ -31,31 +31,28 @@ std::u16string_view NameOf(const CString& input) {
   return input == kStandardStream ? kStandardInputName : std::u16string_view(input);
 }
 
-// The layout the inputs are read with: lanes read the whole image, which
-// holds the depth of every lane; lanes to be joined are read from lane
-// address 0, with no limit but the joined image's (checked once joined).
-ImageLayout ReadLayout(const ImageRequest& request) {
+// The layout of the whole image: with lanes it holds the depth of every
+// lane.
+ImageLayout WholeLayout(const ImageRequest& request) {
   ImageLayout layout = request.options.layout;
-  const ImageTransforms& transforms = request.steps.transforms;
-  if (request.steps.interleave != 0) {
-    layout.offset = 0;
-    layout.depth.reset();
-  } else if (transforms.lanes > 1 && layout.depth) {
-    layout.depth = *layout.depth * transforms.lanes;
-  }
+  const unsigned lanes = request.steps.transforms.lanes;
+  if (lanes > 1 && layout.depth) layout.depth = *layout.depth * lanes;
   return layout;
 }
 
-// A byte of image that its layout has no place for: the first beyond the
-// depth (or the most a dense image holds), if any.
-std::optional<std::uint64_t> BeyondBounds(const ByteImage& image, const ImageLayout& layout, bool dense) {
-  const ImageBounds bounds = BoundsOf(layout, dense);
-  if (image.Empty() || image.End() <= bounds.end) return std::nullopt;
-  std::optional<std::uint64_t> first;
-  image.ForEachRun([&](std::uint64_t address, const std::uint8_t*, size_t size) {
-    if (!first && address + size > bounds.end) first = std::max(address, bounds.end);
-  });
-  return first;
+// The bounds the inputs are read with: the whole image's, so that a byte
+// without its place is named by its line; none when a range may crop such
+// bytes away or the inputs are lanes to be joined (the image is checked
+// against its bounds once the steps are taken).
+ImageBounds ReadBounds(const ImageRequest& request, bool dense) {
+  if (request.steps.interleave != 0 || request.steps.transforms.range) return {};
+  return BoundsOf(WholeLayout(request), dense);
+}
+
+CString OutsideLine(std::u16string_view file, std::uint64_t address, const ImageLayout& layout) {
+  const CString byte = CString(file) + u": byte " + HexText(address, 8);
+  if (address < layout.offset) return byte + u" is below the offset " + HexText(layout.offset, 8);
+  return byte + (layout.depth ? u" is beyond --depth" : u" is beyond the 256 MiB of a dense image");
 }
 
 }  // namespace
@@ -69,7 +66,7 @@ bool HasImageSteps(const ImageRequest& request) {
 bool ConvertWithSteps(const ImageRequest& request, const std::vector<CString>& inputs) {
   const ImageOptions& options = request.options;
   const bool dense = FactsOf(options.format).dense;
-  const ImageLayout readLayout = ReadLayout(request);
+  const ImageBounds readBounds = ReadBounds(request, dense);
 
   // Inputs: each read in full; kept open, so that no output replaces one.
   std::vector<std::unique_ptr<CStdioFile>> sources;
@@ -84,7 +81,7 @@ bool ConvertWithSteps(const ImageRequest& request, const std::vector<CString>& i
     }
     StandardErrorSink sink(NameOf(input));
     ByteImage& image = images.emplace_back();
-    ImageBuilder builder(image, BoundsOf(readLayout, dense && request.steps.interleave == 0));
+    ImageBuilder builder(image, readBounds);
     if (!RunPipeline(source, builder, PipelineFlags{.extended = true, .strict = true}, sink).Converted()) return false;
   }
   // The name the messages give the image: its input's, or the joined output's.
@@ -94,18 +91,19 @@ bool ConvertWithSteps(const ImageRequest& request, const std::vector<CString>& i
   if (request.steps.interleave != 0) {
     image = InterleaveLanes(images, request.steps.transforms.laneBytes, options.layout.offset);
     images.clear();
-    if (const auto beyond = BeyondBounds(image, options.layout, dense)) {
-      WriteStandardError(CString(name) + u": the joined lanes put byte " + HexText(*beyond, 8) +
-                         (options.layout.depth ? u" beyond --depth\n" : u" beyond the 256 MiB of a dense image\n"));
-      return false;
-    }
   } else {
     image = std::move(images.front());
     images.clear();
   }
 
-  TransformOutcome outcome = TransformImage(std::move(image), request.steps.transforms, options.layout.fill);
-  const ImageTransforms& transforms = request.steps.transforms;
+  ImageTransforms transforms = request.steps.transforms;
+  const ImageBounds bounds = BoundsOf(WholeLayout(request), dense);
+  transforms.bounds = {bounds.first, bounds.end};
+  TransformOutcome outcome = TransformImage(std::move(image), transforms, options.layout.fill);
+  if (outcome.refusal == TransformRefusal::outsideBounds) {
+    WriteStandardError(OutsideLine(name, outcome.refusalAddress, options.layout) + u"\n");
+    return false;
+  }
   if (outcome.refusal) {
     WriteStandardError(RefusalLine(name, *transforms.crc, *outcome.refusal, outcome.refusalAddress) + u"\n");
     return false;
