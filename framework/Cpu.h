@@ -12,12 +12,16 @@
 // A kernel with both forms is written once per form and chosen by
 // WEXAL_PICK_SSE2(sse2Call, portableCall).
 
+// WEXAL_INLINE_SSE2 asks for a kernel of the hot path to be inlined into
+// its caller; only where the kernels are the caller's own instructions.
 #if defined(__SSE2__)
 #define WEXAL_SSE2_ALWAYS 1
 #define WEXAL_TARGET_SSE2
+#define WEXAL_INLINE_SSE2 [[gnu::always_inline]]
 #elif defined(__i386__) && defined(__GNUC__)
 #define WEXAL_SSE2_AT_RUN_TIME 1
 #define WEXAL_TARGET_SSE2 __attribute__((target("sse2")))
+#define WEXAL_INLINE_SSE2
 #endif
 
 #if defined(WEXAL_SSE2_ALWAYS) || defined(WEXAL_SSE2_AT_RUN_TIME)

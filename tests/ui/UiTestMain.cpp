@@ -313,6 +313,9 @@ const Case kCases[] = {
 };
 
 int RunCases() {
+  const HDC screen = ::GetDC(nullptr);
+  std::printf("at %d DPI, icons %d pixels\n", ::GetDeviceCaps(screen, LOGPIXELSY), ::GetSystemMetrics(SM_CXICON));
+  ::ReleaseDC(nullptr, screen);
   const std::wstring startDirectory = CurrentDirectory();
   int failed = 0;
   for (const Case& c : kCases) {
