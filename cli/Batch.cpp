@@ -5,6 +5,7 @@
 
 #include "cli/Console.h"
 #include "cli/ProblemLines.h"
+#include "cli/TransformReport.h"
 #include "convert/Endpoint.h"
 #include "framework/FileException.h"
 #include "framework/StdioFile.h"
@@ -43,15 +44,26 @@ bool ConvertOneFile(const ConvertRequest& request, const CString& file) {
   return ConvertFile(request.method, request.options, file, sink).Converted();
 }
 
-// The inputs into one image: at -o (standard output for -), or beside the
-// one input (standard output for standard input).
+// The inputs into one image (or one a lane): at -o (standard output for -),
+// or beside the one input (standard output for standard input). The image as
+// a whole, in its problems and its CRC's line, is named by its one input, or
+// by the output it is merged or joined into.
 bool ConvertToImage(const ImageRequest& request, std::span<const ImageInput> inputs) {
   const CString& first = inputs.front().path;
   const CString output = request.output            ? *request.output
                          : first == kStandardStream ? CString(kStandardStream)
                                                     : ImageOutputPathFor(request.options.format, first);
-  StandardErrorProblemSink sink(InputNamesOf(inputs));
-  return ConvertInputsToImage(request.options, inputs, output, sink).Converted();
+  std::vector<InputName> names = InputNamesOf(inputs);
+  const CString imageName = inputs.size() == 1        ? names.front().name
+                            : output == kStandardStream ? CString(kStandardOutputName)
+                                                        : output;
+  names.push_back({imageName, false, true});
+  StandardErrorProblemSink sink(std::move(names));
+  const ImageOutcome outcome = ConvertInputsToImage(request.options, inputs, output, sink);
+  if (outcome.crc) {
+    WriteStandardError(CrcReportLine(imageName, *request.options.steps.transforms.crc, *outcome.crc) + u"\n");
+  }
+  return outcome.Converted();
 }
 
 // Converts each of files with convertOne, which says whether it was

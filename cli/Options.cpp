@@ -283,7 +283,7 @@ Request Check(Arguments parsed) {
       }
     }
     if (std::optional<UsageError> error = CheckFormatOptions(*parsed.format, parsed)) return *error;
-    TransformRequest steps;
+    ImageSteps steps;
     const TransformContext context{parsed.layout,
                                    FactsOf(*parsed.format).dense,
                                    parsed.inputs.size(),
@@ -291,8 +291,9 @@ Request Check(Arguments parsed) {
                                    parsed.output == CString(kStandardStream),
                                    standardStreams > 0};
     if (std::optional<CString> message = CheckTransforms(parsed.transforms, context, steps)) return UsageError{*message};
-    ImageOptions options{*parsed.format, parsed.layout, parsed.writer, parsed.overlap};
-    return ImageRequest{options, std::move(parsed.inputs), parsed.merge, std::move(parsed.output), steps};
+    ImageOptions options{*parsed.format, parsed.layout, parsed.writer, parsed.overlap, steps};
+    return ImageRequest{options, std::move(parsed.inputs), parsed.merge || steps.interleave != 0,
+                        std::move(parsed.output)};
   }
   if (!parsed.firstImageOption.empty()) return Error(parsed.firstImageOption, u" needs --format");
   if (!parsed.method) return Error(u"no --method or --format given");

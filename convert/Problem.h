@@ -25,6 +25,8 @@ enum class ProblemKind : std::uint8_t {
   beyondDepth,        // image: address is the byte, number the depth in words
   imageTooLarge,      // image: address is the byte, number the most bytes written without a depth
   beyondFormat,       // image: address is the byte, number the last byte address the format's records reach
+  crcOverNothing,     // image: value is the CRC's index in kCrcKinds, number where it goes; no byte below it
+  crcOnInputBytes,    // image: address is the first byte an input set where the CRC goes, value and number as above
   noEndOfFile,        // image, warning: the input ended without an end record (line: after the last; no column)
   noRecord,           // image: the input holds no record at all (no line, no column)
   emptyBinary,        // image: a binary input of no bytes (no line, no column)

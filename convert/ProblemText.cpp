@@ -3,6 +3,7 @@
 #include <string>
 
 #include "convert/records/HexDigits.h"
+#include "convert/image/Crc.h"
 #include "convert/records/RecordRules.h"
 
 namespace {
@@ -53,6 +54,11 @@ CString HeldBy(const Problem& problem, std::span<const InputName> inputs) {
   return NameOf(inputs, problem.held.input) + u":" + LineOrOffset(inputs, problem.held.input, problem.held.line);
 }
 
+// "crc32 at 0x00007FFC": the CRC of a problem and where it goes.
+CString CrcAt(const Problem& problem) {
+  return CString(kCrcKinds[problem.value].name) + u" at " + ByteAddress(problem.number);
+}
+
 // The problems of a whole input, named by the input alone.
 bool HasLine(ProblemKind kind) { return kind != ProblemKind::noRecord && kind != ProblemKind::emptyBinary; }
 
@@ -89,6 +95,11 @@ CString DescribeProblem(const Problem& problem, std::span<const InputName> input
     case ProblemKind::imageTooLarge:
       return u"byte " + ByteAddress(problem.address) + u" would make the image larger than " +
              Mebibytes(problem.number);
+    case ProblemKind::crcOverNothing:
+      return u"no byte below the " + CrcAt(problem) + u" for it to cover";
+    case ProblemKind::crcOnInputBytes:
+      return u"the " + CrcAt(problem) + u" would overwrite byte " + ByteAddress(problem.address) +
+             u", which an input sets";
     case ProblemKind::beyondFormat:
       return u"byte " + ByteAddress(problem.address) + u" is beyond " + ByteAddress(problem.number) +
              u", the last address the output's records can hold";
@@ -113,7 +124,8 @@ CString DescribeProblem(const Problem& problem, std::span<const InputName> input
 
 CString ProblemLine(std::span<const InputName> inputs, const Problem& problem) {
   CString text = NameOf(inputs, problem.input);
-  if (HasLine(problem.kind)) {
+  const bool whole = problem.input < inputs.size() && inputs[problem.input].whole;
+  if (HasLine(problem.kind) && !whole) {
     text += u':';
     text += LineOrOffset(inputs, problem.input, problem.line);
     if (problem.column != 0) {
