@@ -1,8 +1,9 @@
 // The main dialog and the About box at 96 and at 144 DPI: the system DPI is
 // the Wine prefix's LogPixels (HKCU\Control Panel\Desktop), read by each
 // process as it starts, so the case sets it before starting Wexal.exe each
-// time and puts it back afterwards. The group runs in a prefix of its own whose stand-in for 宋体
-// is "AR PL SungtiL GB", a face that grows as SimSun does (12 -> 18 pixels).
+// time and puts it back afterwards. The group runs in a prefix of its own
+// whose stand-in for 宋体 is "AR PL SungtiL GB", a face that grows as SimSun
+// does (12 -> 18 pixels).
 
 #include <windows.h>
 
