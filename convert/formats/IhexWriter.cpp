@@ -17,9 +17,9 @@ char* FormatIhexRecord(std::uint8_t type, std::uint16_t address, const std::uint
   const auto size = static_cast<std::uint8_t>(count);
   *out++ = ':';
   out = FormatHexByte(size, out);
-  out = FormatHexWord(address, out);
+  unsigned sum = size + type;
+  out = FormatAddressBytes(address, 2, sum, out);
   out = FormatHexByte(type, out);
-  unsigned sum = size + SumOfBytes(address) + type;
   out = FormatDataBytes(bytes, count, sum, out);
   return AppendLineEnd(FormatHexByte(IntelChecksum(sum), out));
 }

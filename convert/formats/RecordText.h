@@ -57,11 +57,15 @@ inline std::uint8_t IntelChecksum(unsigned sum) { return static_cast<std::uint8_
 // sum: the ones' complement of the sum's low byte.
 inline std::uint8_t SrecChecksum(unsigned sum) { return static_cast<std::uint8_t>(~sum & 0xFF); }
 
-// The bytes of address, for a sum: the address's bytes added up.
-inline unsigned SumOfBytes(std::uint64_t value) {
-  unsigned sum = 0;
-  for (; value != 0; value >>= 8) sum += static_cast<unsigned>(value & 0xFF);
-  return sum;
+// Writes the low bytes bytes of value (at most 8), most significant
+// first; adds them to sum; returns the end.
+inline char* FormatAddressBytes(std::uint64_t value, unsigned bytes, unsigned& sum, char* out) {
+  for (unsigned i = bytes; i-- > 0;) {
+    const auto byte = static_cast<std::uint8_t>(value >> (8 * i));
+    out = FormatHexByte(byte, out);
+    sum += byte;
+  }
+  return out;
 }
 
 // Cuts the bytes of image from byte address offset on into records of at

@@ -21,8 +21,8 @@ char* FormatSrecRecord(char type, unsigned addressBytes, std::uint64_t address, 
   *out++ = 'S';
   *out++ = type;
   out = FormatHexByte(size, out);
-  out = FormatHexAtLeast(address, static_cast<int>(2 * addressBytes), out);
-  unsigned sum = size + SumOfBytes(address);
+  unsigned sum = size;
+  out = FormatAddressBytes(address, addressBytes, sum, out);
   out = FormatDataBytes(bytes, count, sum, out);
   return AppendLineEnd(FormatHexByte(SrecChecksum(sum), out));
 }
