@@ -21,6 +21,7 @@
 struct PipelineFlags {
   bool extended = false;  // address records set the base of the data records
   bool strict = false;    // every record is verified before it is used
+  bool decoded = false;   // every record is decoded as it is read (Record::Decode); strict implies it
 };
 
 // How a conversion ended: converted to its end, or stopped by a problem.
@@ -31,7 +32,7 @@ struct ConvertOutcome {
 
 // The loop of RunPipeline, its flags fixed when it is compiled so that the
 // per-line work of an option is not there when the option is off.
-template <bool strict, bool extended, class Writer>
+template <bool strict, bool extended, bool decoded, class Writer>
 ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, ProblemSink& sink) {
   const auto stop = [&sink](const Problem& problem) {
     sink.Report(problem);
@@ -40,7 +41,7 @@ ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, ProblemSi
   RecordSource records(sourceFile);
   AddressTracker addresses;
   bool endOfFileSeen = false;
-  for (Record record; strict ? records.NextDecoded(record) : records.Next(record);) {
+  for (Record record; decoded ? records.NextDecoded(record) : records.Next(record);) {
     if (strict ? !IsSoundDataRecord(record) : !record.PassesFormatCheck()) {
       if (std::optional<Problem> problem = strict ? CheckStrictly(record) : CheckFormat(record)) {
         return stop(*problem);
@@ -69,9 +70,13 @@ ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, ProblemSi
 template <class Writer>
 ConvertOutcome RunPipeline(CStdioFile& sourceFile, Writer& writer, const PipelineFlags& flags, ProblemSink& sink) {
   if (flags.strict) {
-    return flags.extended ? RunPipelineWith<true, true>(sourceFile, writer, sink)
-                          : RunPipelineWith<true, false>(sourceFile, writer, sink);
+    return flags.extended ? RunPipelineWith<true, true, true>(sourceFile, writer, sink)
+                          : RunPipelineWith<true, false, true>(sourceFile, writer, sink);
   }
-  return flags.extended ? RunPipelineWith<false, true>(sourceFile, writer, sink)
-                        : RunPipelineWith<false, false>(sourceFile, writer, sink);
+  if (flags.decoded) {
+    return flags.extended ? RunPipelineWith<false, true, true>(sourceFile, writer, sink)
+                          : RunPipelineWith<false, false, true>(sourceFile, writer, sink);
+  }
+  return flags.extended ? RunPipelineWith<false, true, false>(sourceFile, writer, sink)
+                        : RunPipelineWith<false, false, false>(sourceFile, writer, sink);
 }

@@ -4,6 +4,7 @@
 // stands in the file. Made by RecordSource; read by the checks, the address
 // tracker and the writers.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -31,6 +32,13 @@ inline constexpr size_t kDataAt = 8;
 // Digits of the longest record there can be: count, address, type, 255 data
 // bytes, checksum.
 inline constexpr size_t kMaxRecordDigits = kDataAt + 255 * 2 + 2;
+
+// width characters of text from position, fewer (or none) where the text
+// runs out. Never throws, unlike substr, so that it stays in the hot loop.
+inline std::string_view TextPiece(std::string_view text, size_t position, size_t width) {
+  if (position >= text.size()) return {};
+  return {text.data() + position, std::min(width, text.size() - position)};
+}
 
 struct Record {
   // --- The line -------------------------------------------------------
@@ -67,8 +75,7 @@ struct Record {
 
   // width characters from position, fewer (or none) where the text runs out.
   std::string_view Field(size_t position, size_t width) const {
-    if (position >= text.size()) return {};
-    return text.substr(position, width);
+    return TextPiece(text, position, width);
   }
   std::string_view CountField() const { return Field(kCountAt, 2); }
   std::string_view AddressField() const { return Field(kAddressAt, 4); }
@@ -86,9 +93,15 @@ struct Record {
   size_t DataEnd() const { return kDataAt + 2 * ByteCount(); }
 
   // IsWhole, and then bodySum is the sum, modulo 256, of the bytes of count,
-  // address, type and data.
+  // address, type and data. A decoded record with its checksum and nothing
+  // after it has the sum already.
   bool IsWholeWithSum(std::uint8_t& bodySum) const {
-    return count >= 0 && text.size() >= DataEnd() && SumIfHexDigits(text.data(), DataEnd(), bodySum);
+    if (count < 0 || text.size() < DataEnd()) return false;
+    if (decoded && text.size() == DataEnd() + 2) {
+      bodySum = static_cast<std::uint8_t>(byteSum - bytes[DataEnd() / 2]);
+      return true;
+    }
+    return SumIfHexDigits(text.data(), DataEnd(), bodySum);
   }
 
   // For a whole record: the number of data bytes, the digits of byte i.

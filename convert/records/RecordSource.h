@@ -21,11 +21,11 @@ class RecordSource {
 
   // Reads the next line into record, valid until the next call. False at the
   // end of the input. Throws CFileException.
-  bool Next(Record& record) { return NextRecordLine<false>(record) || NextInGeneral(record); }
+  [[gnu::always_inline]] bool Next(Record& record) { return NextRecordLine<false>(record) || NextInGeneral(record); }
 
   // Next, and the record decoded (Record::Decode), as the strict checks
   // take it. Throws CFileException.
-  bool NextDecoded(Record& record) {
+  [[gnu::always_inline]] bool NextDecoded(Record& record) {
     if (NextRecordLine<true>(record)) return true;
     if (!NextInGeneral(record)) return false;
     record.Decode();
@@ -43,7 +43,7 @@ class RecordSource {
   // The one-step path; false, having read nothing, for any other line. With
   // decode, the record is decoded too.
   template <bool decode>
-  bool NextRecordLine(Record& record) {
+  [[gnu::always_inline]] bool NextRecordLine(Record& record) {
     const std::string_view ahead = sourceFile_.BytesAhead();
     if (ahead.size() < kShortestRecordLine || ahead[0] != ':') return false;
     const char* const line = ahead.data();
@@ -77,8 +77,8 @@ class RecordSource {
     return true;
   }
 
-  // The general path, for any line.
-  bool NextInGeneral(Record& record);
+  // The general path, for any line. Kept out of the loop of the common one.
+  [[gnu::noinline]] bool NextInGeneral(Record& record);
 
   CStdioFile& sourceFile_;
   char held_[kHeld];
