@@ -30,6 +30,17 @@ struct ConvertOutcome {
   bool Converted() const { return !stoppedBy; }
 };
 
+// Whether Writer reads the bytes of decoded records (Record::DecodedData):
+// so unless it says otherwise (kReadsDecodedBytes).
+template <class Writer>
+inline constexpr bool kReadsDecodedBytes = [] {
+  if constexpr (requires { Writer::kReadsDecodedBytes; }) {
+    return Writer::kReadsDecodedBytes;
+  } else {
+    return true;
+  }
+}();
+
 // The loop of RunPipeline, its flags fixed when it is compiled so that the
 // per-line work of an option is not there when the option is off.
 template <bool strict, bool extended, bool decoded, class Writer>
@@ -41,7 +52,7 @@ ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, ProblemSi
   RecordSource records(sourceFile);
   AddressTracker addresses;
   bool endOfFileSeen = false;
-  for (Record record; decoded ? records.NextDecoded(record) : records.Next(record);) {
+  for (Record record; decoded ? records.NextDecoded<kReadsDecodedBytes<Writer>>(record) : records.Next(record);) {
     if (strict ? !IsSoundDataRecord(record) : !record.PassesFormatCheck()) {
       if (std::optional<Problem> problem = strict ? CheckStrictly(record) : CheckFormat(record)) {
         return stop(*problem);

@@ -56,18 +56,20 @@ struct Record {
   RecordType type = RecordType::other;
 
   // --- Its bytes, when decoded (Decode) ---------------------------------
-  // Those of count, address, type, data and checksum: the text's digit pairs.
+  // Those of count, address, type, data and checksum: the text's digit pairs
+  // (when decoded with them).
   std::uint8_t bytes[kMaxRecordDigits / 2] = {};
-  bool decoded = false;      // the text is an even number of hex digits, at most a record's, in bytes
-  std::uint8_t byteSum = 0;  // the sum, modulo 256, of the bytes decoded
+  bool decoded = false;      // the text is an even number of hex digits, at most a record's
+  std::uint8_t byteSum = 0;  // then: the sum, modulo 256, of the bytes they write
 
-  // Decodes the text into bytes when it is an even number of hex digits, at
-  // most a record's; else decoded is false.
+  // Sets decoded, and then byteSum and, withBytes, bytes.
+  template <bool withBytes = true>
   void Decode() {
     decoded = text.size() % 2 == 0 && text.size() <= kMaxRecordDigits &&
-              DecodeIfHexDigits(text.data(), text.size(), bytes, byteSum);
+              (withBytes ? DecodeIfHexDigits(text.data(), text.size(), bytes, byteSum)
+                         : SumIfHexDigits(text.data(), text.size(), byteSum));
   }
-  // For a decoded record: its data bytes.
+  // For a record decoded with its bytes: its data bytes.
   const std::uint8_t* DecodedData() const { return bytes + kDataAt / 2; }
 
   bool PassesFormatCheck() const { return colons > 0; }
@@ -95,10 +97,10 @@ struct Record {
   // IsWhole, and then bodySum is the sum, modulo 256, of the bytes of count,
   // address, type and data. A decoded record with its checksum and nothing
   // after it has the sum already.
-  bool IsWholeWithSum(std::uint8_t& bodySum) const {
+  [[gnu::always_inline]] bool IsWholeWithSum(std::uint8_t& bodySum) const {
     if (count < 0 || text.size() < DataEnd()) return false;
     if (decoded && text.size() == DataEnd() + 2) {
-      bodySum = static_cast<std::uint8_t>(byteSum - bytes[DataEnd() / 2]);
+      bodySum = static_cast<std::uint8_t>(byteSum - HexByte(text.data() + DataEnd()));
       return true;
     }
     return SumIfHexDigits(text.data(), DataEnd(), bodySum);

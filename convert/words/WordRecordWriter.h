@@ -26,6 +26,7 @@ class WordRecordWriter {
  public:
   static constexpr bool kStopsAtEndOfFile = false;
   static constexpr bool kTakesAnyAlignment = false;
+  static constexpr bool kReadsDecodedBytes = false;  // the words come from the text
 
   WordRecordWriter(CStdioFile& desFile, bool fixChecksums) : desFile_(desFile), fixChecksums_(fixChecksums) {}
 
