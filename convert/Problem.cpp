@@ -67,6 +67,9 @@ CString DescribeProblem(const Problem& problem) {
     case ProblemKind::imageTooLarge:
       return u"byte " + ByteAddress(problem.address) + u" would make the image larger than " +
              Mebibytes(problem.number) + u" without --depth";
+    case ProblemKind::beyondFormat:
+      return u"byte " + ByteAddress(problem.address) + u" is beyond " + ByteAddress(problem.number) +
+             u", the last address the output's records can hold";
   }
   return {};
 }

@@ -43,3 +43,13 @@ inline bool CpuHasSse2() { return kCpuHasSse2; }
 #else
 #define WEXAL_PICK_SSE2(sse2Call, portableCall) (portableCall)
 #endif
+
+// The SSE4.2 crc32 instruction (CRC-32C in hardware): on x86 with GCC or
+// clang its kernels are compiled for SSE4.2 alone (WEXAL_TARGET_SSE42) and
+// called only when CpuHasSse42() says the processor has it.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define WEXAL_HAS_CRC32_INSTRUCTION 1
+#define WEXAL_TARGET_SSE42 __attribute__((target("sse4.2")))
+// True when the processor runs SSE4.2 instructions. Asked once, then cached.
+bool CpuHasSse42();
+#endif

@@ -8,11 +8,12 @@
 ConvertOutcome ConvertTextToImage(const ImageOptions& options, CStdioFile& sourceFile, CStdioFile& desFile,
                                   ProblemSink& sink) {
   ByteImage image;
-  ImageBuilder builder(image, BoundsOf(options.layout, FactsOf(options.format).dense));
+  ImageBuilder builder(image, BoundsOf(options.layout, FactsOf(options.format).dense,
+                                       AddressableBytes(options.format, options.layout, options.writer)));
   const ConvertOutcome outcome =
       RunPipeline(sourceFile, builder, PipelineFlags{.extended = true, .strict = true}, sink);
   if (outcome.Converted()) {
-    WriteImage(options.format, image, options.layout, desFile);
+    WriteImage(options.format, options.writer, image, options.layout, desFile);
     desFile.Close();
   }
   return outcome;

@@ -16,6 +16,7 @@
 struct ImageOptions {
   ImageFormat format = ImageFormat::vmem;
   ImageLayout layout;
+  ImageWriterOptions writer;
 };
 
 // Reads sourceFile's records into an image and, when the whole input is

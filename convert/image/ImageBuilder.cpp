@@ -23,7 +23,7 @@ Problem ByteProblem(const Record& record, ProblemKind kind, size_t byte, std::ui
 
 }  // namespace
 
-ImageBounds BoundsOf(const ImageLayout& layout, bool dense) {
+ImageBounds BoundsOf(const ImageLayout& layout, bool dense, std::uint64_t addressable) {
   ImageBounds bounds;
   bounds.first = layout.offset;
   if (layout.depth) {
@@ -34,6 +34,12 @@ ImageBounds BoundsOf(const ImageLayout& layout, bool dense) {
     bounds.end = SaturatingAdd(layout.offset, kMaxImplicitImageBytes);
     bounds.pastEnd = ProblemKind::imageTooLarge;
     bounds.pastEndNumber = kMaxImplicitImageBytes;
+  }
+  const std::uint64_t formatEnd = SaturatingAdd(layout.offset, addressable);
+  if (formatEnd < bounds.end) {
+    bounds.end = formatEnd;
+    bounds.pastEnd = ProblemKind::beyondFormat;
+    bounds.pastEndNumber = formatEnd - 1;
   }
   return bounds;
 }
