@@ -61,7 +61,7 @@ TEST(ImageCommandLine, AFileErrorEndsTheBatch) {
   WriteBytes(dir.File("good.hex"), kGood);
   const CliRun run = RunCli(dir, {"--format", "mif", "missing.hex", "good.hex"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "missing.hex was not found.\n");
+  EXPECT_EQ(run.err, "wexal-convert: missing.hex was not found.\n");
   EXPECT_FALSE(Exists(dir.File("missing.mif")));
   EXPECT_FALSE(Exists(dir.File("good.mif")));
 }
@@ -100,12 +100,12 @@ TEST(ImageCommandLine, AnOutputThatIsTheInputItselfIsRefused) {
     std::string err;
   } cases[] = {
       {{"--format", "vmem", "-o", "fw.hex", "fw.hex"},
-       "fw.hex is the input file itself: it cannot be the output too.\n"},
+       "wexal-convert: fw.hex is the input file itself: it cannot be the output too.\n"},
       {{"--format", "vmem", "-o", "./fw.hex", "fw.hex"},
-       "./fw.hex is the input file itself: it cannot be the output too.\n"},
-      {{"--format", "bin", "fw.bin"}, "fw.bin is the input file itself: it cannot be the output too.\n"},
-      {{"--format", "ihex", "fw.hex"}, "fw.hex is the input file itself: it cannot be the output too.\n"},
-      {{"--format", "quartus-hex", "fw.hex"}, "fw.hex is the input file itself: it cannot be the output too.\n"},
+       "wexal-convert: ./fw.hex is the input file itself: it cannot be the output too.\n"},
+      {{"--format", "bin", "fw.bin"}, "wexal-convert: fw.bin is the input file itself: it cannot be the output too.\n"},
+      {{"--format", "ihex", "fw.hex"}, "wexal-convert: fw.hex is the input file itself: it cannot be the output too.\n"},
+      {{"--format", "quartus-hex", "fw.hex"}, "wexal-convert: fw.hex is the input file itself: it cannot be the output too.\n"},
   };
   for (const auto& c : cases) {
     const CliRun run = RunCli(dir, c.args);
@@ -193,7 +193,8 @@ TEST(ImageCommandLine, UsageErrorsSayWhichAndExit64) {
     const CliRun run = RunCli(dir, c.args);
     EXPECT_EQ(run.status, 64) << testing::PrintToString(c.args);
     EXPECT_EQ(FirstLine(run.err), "wexal-convert: " + c.message) << testing::PrintToString(c.args);
-    EXPECT_NE(run.err.find("Usage: wexal-convert"), std::string::npos);
+    EXPECT_EQ(run.err, "wexal-convert: " + c.message + "\nTry 'wexal-convert --help' for more information.\n")
+        << testing::PrintToString(c.args);
   }
   for (const char* output : {"a.vmem", "a.mif", "a.bin", "a.coe", "a.mem", "a.srec", "out", "b.vmem"}) {
     EXPECT_FALSE(Exists(dir.File(output))) << output;
