@@ -83,13 +83,14 @@ const std::filesystem::path& Setup() {
 
 bool StartsWith(std::u16string_view text, std::u16string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-// "NAME:" and a digit at the start of line, for NAME one of names.
+// "NAME:LINE...", "NAME:+0xOFFSET..." (a binary input) or "NAME: ..." (a
+// problem of a whole file or image, or its CRC) at the start of line, for
+// NAME one of names.
 bool IsProblemLine(std::u16string_view line, const std::vector<CString>& names) {
   for (const CString& name : names) {
-    if (line.size() > name.size() + 1 && StartsWith(line, name) && line[name.size()] == u':' &&
-        line[name.size() + 1] >= u'0' && line[name.size() + 1] <= u'9') {
-      return true;
-    }
+    if (line.size() <= name.size() + 1 || !StartsWith(line, name) || line[name.size()] != u':') continue;
+    const char16_t after = line[name.size() + 1];
+    if ((after >= u'0' && after <= u'9') || after == u'+' || after == u' ') return true;
   }
   return false;
 }
@@ -113,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
   ResetFolder(folder);
   std::vector<CString> wide;
-  std::vector<CString> names = {u"standard input"};
+  std::vector<CString> names = {u"standard input", u"standard output"};
   for (const std::string& argument : arguments) {
     wide.push_back(Utf16FromUtf8(argument));
     names.push_back(Printable(wide.back()));
