@@ -15,17 +15,14 @@ namespace {
 constexpr std::u16string_view kProgramPrefix = u"wexal-convert: ";
 constexpr std::u16string_view kHelpPointer = u"Try 'wexal-convert --help' for more information.\n";
 
-// names with their control characters shown as \xHH (Printable).
-std::vector<InputName> PrintableNames(std::vector<InputName> names) {
-  for (InputName& name : names) name.name = Printable(name.name);
-  return names;
-}
-
 // Prints each problem as "FILE:LINE[:COLUMN]: what is wrong" on standard
-// error, FILE the name of the problem's input.
+// error, FILE the name of the problem's input, control characters in it
+// written as \xHH.
 class StandardErrorProblemSink final : public ProblemSink {
  public:
-  explicit StandardErrorProblemSink(std::vector<InputName> inputs) : inputs_(PrintableNames(std::move(inputs))) {}
+  explicit StandardErrorProblemSink(std::vector<InputName> inputs) : inputs_(std::move(inputs)) {
+    for (InputName& input : inputs_) input.name = Printable(input.name);
+  }
   void Report(const Problem& problem) override { WriteStandardError(CommandLineProblem(inputs_, problem) + u"\n"); }
 
  private:
@@ -34,6 +31,13 @@ class StandardErrorProblemSink final : public ProblemSink {
 
 StandardErrorProblemSink SinkFor(const CString& file) {
   return StandardErrorProblemSink({InputName{InputNameOf(file), false}});
+}
+
+// The first lines of the usage: how the command is called.
+std::u16string_view UsageLines() {
+  size_t end = 0;
+  for (int line = 0; line < 3; ++line) end = kUsage.find(u'\n', end) + 1;
+  return kUsage.substr(0, end);
 }
 
 bool ConvertStandardStreams(const ConvertRequest& request) {
@@ -90,14 +94,6 @@ int ConvertEach(const std::vector<Item>& items, ConvertOne convertOne) {
     return kExitFileError;
   }
   return status;
-}
-
-// The first lines of the usage, "Usage: wexal-convert ..." and the lines
-// under it: how the command is called.
-std::u16string_view UsageLines() {
-  size_t end = kUsage.find(u'\n') + 1;
-  while (kUsage.substr(end).starts_with(u"       wexal-convert ")) end = kUsage.find(u'\n', end) + 1;
-  return kUsage.substr(0, end);
 }
 
 }  // namespace

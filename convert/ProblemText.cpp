@@ -98,6 +98,15 @@ CString DescribeProblem(const Problem& problem, std::span<const InputName> input
     case ProblemKind::imageTooLarge:
       return u"byte " + ByteAddress(problem.address) + u" would make the image larger than " +
              Mebibytes(problem.number);
+    case ProblemKind::addressRecordAsData:
+      return u"warning: address record (type 02 to 05) written as data" + SuchRecords(problem.number);
+    case ProblemKind::addressRecordSwapped:
+      return u"warning: address record (type 02 to 05) written with its value's bytes swapped" +
+             SuchRecords(problem.number);
+    case ProblemKind::droppedOddByte:
+      return u"warning: odd byte count, the last byte not written" + SuchRecords(problem.number);
+    case ProblemKind::plainOddAddress:
+      return u"warning: data record at an odd address, written at the word below" + SuchRecords(problem.number);
     case ProblemKind::crcOverNothing:
       return u"no byte below the " + CrcAt(problem) + u" for it to cover";
     case ProblemKind::crcOnInputBytes:
@@ -121,15 +130,6 @@ CString DescribeProblem(const Problem& problem, std::span<const InputName> input
       return u"record count " + Decimal(problem.number) + u" does not match the " + Decimal(problem.address) +
              u" data records before it";
     case ProblemKind::srecAfterEnd: return u"record after the end record";
-    case ProblemKind::addressRecordAsData:
-      return u"warning: address record (type 02 to 05) written as data" + SuchRecords(problem.number);
-    case ProblemKind::addressRecordSwapped:
-      return u"warning: address record (type 02 to 05) written with its value's bytes swapped" +
-             SuchRecords(problem.number);
-    case ProblemKind::droppedOddByte:
-      return u"warning: odd byte count, the last byte not written" + SuchRecords(problem.number);
-    case ProblemKind::plainOddAddress:
-      return u"warning: data record at an odd address, written at the word below" + SuchRecords(problem.number);
   }
   return {};
 }

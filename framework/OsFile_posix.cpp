@@ -52,9 +52,13 @@ Cause CauseOfOpenError(int error) {
   throw CFileException(CauseOfOpenError(error), path, error);
 }
 
-// Takes the exclusive lock, or throws sharingViolation (closing fd) when
-// another open file holds it. File systems without flock are let through.
+// Takes the exclusive lock of a regular file, or throws sharingViolation
+// (closing fd) when another open file holds it. File systems without flock
+// are let through, and so are devices and pipes, which many programs write
+// at once (/dev/null).
 void LockExclusive(int fd, const CString& path) {
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) return;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) return;
   const int error = errno;
   if (error == EWOULDBLOCK || error == EINTR) {

@@ -84,14 +84,14 @@ const std::filesystem::path& Setup() {
 
 bool StartsWith(std::u16string_view text, std::u16string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-// A line about one of the named files, at the start of line: "NAME:" and a
-// line number, "NAME:+" and a binary input's offset, or "NAME: " for the
-// file as a whole (no record in it, its CRC).
+// "NAME:LINE...", "NAME:+0xOFFSET..." (a binary input) or "NAME: ..." (a
+// problem of a whole file or image, or its CRC) at the start of line, for
+// NAME one of names.
 bool IsProblemLine(std::u16string_view line, const std::vector<CString>& names) {
   for (const CString& name : names) {
     if (line.size() <= name.size() + 1 || !StartsWith(line, name) || line[name.size()] != u':') continue;
-    const char16_t next = line[name.size() + 1];
-    if ((next >= u'0' && next <= u'9') || next == u'+' || next == u' ') return true;
+    const char16_t after = line[name.size() + 1];
+    if ((after >= u'0' && after <= u'9') || after == u'+' || after == u' ') return true;
   }
   return false;
 }

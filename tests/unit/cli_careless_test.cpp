@@ -62,15 +62,14 @@ TEST(CarelessUse, AUsageErrorIsOneLineAndThePointerToTheHelp) {
   }
 }
 
-TEST(CarelessUse, NoArgumentsAtAllGiveTheUsageLines) {
+TEST(CarelessUse, NoArgumentsAtAllGiveTheShortUsage) {
   TempDir dir;
   const CliRun run = RunCli(dir, {});
   EXPECT_EQ(run.status, 64);
   EXPECT_EQ(run.err,
             "Usage: wexal-convert --method 1|2 [OPTION]... FILE...\n"
             "       wexal-convert --method 1|2 [OPTION]... -\n"
-            "       wexal-convert --format FORMAT [IMAGE OPTION]... [-o OUT] INPUT...\n"
-            "       wexal-convert --format FORMAT [IMAGE OPTION]... --merge -o OUT INPUT...\n" +
+            "       wexal-convert --format FORMAT [IMAGE OPTION]... [-o OUT] INPUT...\n" +
                 kPointer);
 }
 

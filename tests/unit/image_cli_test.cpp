@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <iterator>
 #include <sstream>
@@ -129,7 +133,13 @@ TEST(ImageCommandLine, ALinkLeadsToTheFileReplacedAndADeviceIsWrittenAsItIs) {
                           std::filesystem::directory_iterator()), 1)
       << "nothing left beside the file replaced";
 
+  // A device is not ours alone: another program writing it at the same time
+  // (here one that holds its lock) does not stop the conversion.
+  const int held = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
   const CliRun toNull = RunCli(dir, {"--format", "vmem", "-o", "/dev/null", "fw.hex"});
+  ::close(held);
   EXPECT_EQ(toNull.status, 0) << toNull.err;
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
