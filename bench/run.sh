@@ -259,3 +259,4 @@ for tool in "${converterRuns[@]}"; do
 done
 echo "  (one-line.hex: $oneLineBytes bytes, a single line of CR-ended records; outputs checked)"
 WEXAL_BUILD=$build BENCH_REPS=$reps bash "$bench/images.sh"  # the memory images of --format
+WEXAL_BUILD=$build BENCH_REPS=$reps bash "$bench/inputs.sh"  # several inputs, S-records, the memory per byte
