@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
-#include "convert/records/HexDigits.h"
+#include "cli/Number.h"
+#include "cli/TransformOptions.h"
 
 const std::u16string_view kUsage =
     u"Usage: wexal-convert --method 1|2 [OPTION]... FILE...\n"
@@ -39,9 +41,12 @@ const std::u16string_view kUsage =
     u"apart by its first character (':' or 'S'), every record checked as --strict\n"
     u"checks Intel HEX (blank lines skipped; no end record only a warning), or a\n"
     u"binary file placed with --binary-at. An input with a problem gets no output,\n"
-    u"and an older output stays as it was.\n"
-    u"  --format FORMAT    vmem (Verilog $readmemh, only the words with data), mif\n"
-    u"                     (Quartus), coe (Vivado), lattice (.mem) or bin (raw)\n"
+    u"and an older output stays as it was.\n"    u"  --format FORMAT    vmem (Verilog $readmemh, only the words with data), mif\n"
+    u"                     (Quartus), coe (Vivado), lattice (.mem), bin (raw),\n"
+    u"                     ihex (Intel HEX, byte addresses), srec (Motorola\n"
+    u"                     S-records) or quartus-hex (Intel HEX for Quartus, one\n"
+    u"                     word a record at its word address); ihex and srec hold\n"
+    u"                     the bytes as bin does, at their address less --offset\n"
     u"                       wexal-convert --format vmem firmware.hex\n"
     u"  --width BITS       bits a word: 8, 16 (the default), 32 or 64\n"
     u"                       wexal-convert --format mif --width 32 firmware.hex\n"
@@ -50,12 +55,54 @@ const std::u16string_view kUsage =
     u"                       wexal-convert --format coe --big-endian firmware.hex\n"
     u"  --offset ADDR      the byte address of word 0 (default 0; decimal or 0x hex)\n"
     u"                       wexal-convert --format bin --offset 0x8000000 firmware.hex\n"
-    u"  --depth WORDS      the number of words; mif, coe, lattice and bin write them\n"
-    u"                     all (by default up to the last word with data, 256 MiB\n"
-    u"                     at most)\n"
+    u"  --depth WORDS      the number of words; mif, coe, lattice, bin and\n"
+    u"                     quartus-hex write them all (by default up to the last\n"
+    u"                     word with data, 256 MiB at most); not with ihex or srec\n"
     u"                       wexal-convert --format lattice --depth 4096 firmware.hex\n"
     u"  --fill BYTE        the byte where no record put one (default 0x00)\n"
     u"                       wexal-convert --format bin --fill 0xFF firmware.hex\n"
+    u"  --record-bytes N   ihex and srec: data bytes a record, at most (default 16;\n"
+    u"                     1 to 255 for ihex, to 252 for srec, whose S2 records\n"
+    u"                     hold 251 and S3 records 250)\n"
+    u"                       wexal-convert --format srec --record-bytes 32 firmware.hex\n"
+    u"  --no-header        lattice: the words alone, one a line, as $readmemh reads\n"
+    u"                     them\n"
+    u"                       wexal-convert --format lattice --no-header firmware.hex\n"
+    u"Image steps, between reading and writing, always in this order: inputs ->\n"
+    u"merge or interleave -> range -> fill-range -> crc -> offset -> lanes -> words\n"
+    u"-> format. A range is START:END, END not included, 0x100000000 at most.\n"
+    u"  --range START:END  keep only the bytes inside\n"
+    u"                       wexal-convert --format vmem --range 0x100:0x200 fw.hex\n"
+    u"  --fill-range START:END\n"
+    u"                     every byte inside that no input sets gets the --fill byte,\n"
+    u"                     in every format and for the CRC (256 MiB at most)\n"
+    u"                       wexal-convert --format vmem --fill-range 0:0x8000 fw.hex\n"
+    u"  --crc NAME         a CRC of the bytes, stored at --crc-at: crc32, crc32c,\n"
+    u"                     crc32-mpeg2, crc16-ccitt, crc16-xmodem, crc16-modbus,\n"
+    u"                     crc16-arc or crc16-kermit; its value on standard error\n"
+    u"                       wexal-convert --format bin --crc crc32 --crc-at 0x7FFC fw.hex\n"
+    u"  --crc-at ADDR      where the CRC goes (2 or 4 bytes, little-endian), never\n"
+    u"                     onto bytes an input sets (exit status 1)\n"
+    u"                       wexal-convert --format bin --crc crc16-arc --crc-at 256 fw.hex\n"
+    u"  --crc-range START:END\n"
+    u"                     the bytes the CRC covers (by default from the lowest byte\n"
+    u"                     held up to --crc-at), holes counted as the --fill byte\n"
+    u"                       wexal-convert --format bin --crc crc32c --crc-at 0\n"
+    u"                         --crc-range 4:0x8000 fw.hex\n"
+    u"  --crc-big-endian   store the CRC most significant byte first\n"
+    u"                       wexal-convert --format bin --crc crc32 --crc-at 0x7FFC\n"
+    u"                         --crc-big-endian fw.hex\n"
+    u"  --lanes N          N outputs, one a byte lane (2 to 256): with a = address -\n"
+    u"                     offset, byte a goes to lane (a / B) mod N at (a / (B * N))\n"
+    u"                     * B + a mod B, in OUT_0.ext ... OUT_N-1.ext (OUT: -o, or\n"
+    u"                     the output FILE would have), each written with offset 0\n"
+    u"                       wexal-convert --format ihex --lanes 2 -o rom.hex fw.hex\n"
+    u"  --lane-bytes B     the bytes a lane takes at a time: 1 (the default) or 2\n"
+    u"                       wexal-convert --format bin --lanes 2 --lane-bytes 2 fw.hex\n"
+    u"  --interleave N     the N FILEs, in order, are lanes 0 to N-1 of one image,\n"
+    u"                     written to -o OUT (the inverse of --lanes)\n"
+    u"                       wexal-convert --format ihex --interleave 2 -o fw.hex\n"
+    u"                         rom_0.hex rom_1.hex\n"
     u"  -o, --output OUT   the output of the one INPUT, or of --merge; - for standard\n"
     u"                     output\n"
     u"                       wexal-convert --format vmem -o - firmware.hex\n"
@@ -74,7 +121,8 @@ const std::u16string_view kUsage =
     u"  --help             show this text\n"
     u"  --version          show the version\n"
     u"Exit status: 0 all converted (warnings are printed, FILE:LINE:COLUMN: warning:),\n"
-    u"1 a file failed the format check (or, with the options, stopped on a problem),\n"
+    u"1 a file failed the format check (or, with the options, stopped on a problem;\n"
+    u"or a CRC would overwrite bytes an input sets),\n"
     u"2 a file error ended the batch, 64 usage error.\n";
 
 namespace {
@@ -91,33 +139,16 @@ std::optional<Method> ParseMethod(std::u16string_view text) {
   return std::nullopt;
 }
 
-// A number in decimal, or in hex after 0x or 0X; none for anything else,
-// or a number above 2^64 - 1.
-std::optional<std::uint64_t> ParseNumber(std::u16string_view text) {
-  unsigned base = 10;
-  if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
-    base = 16;
-    text.remove_prefix(2);
-  }
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char16_t c : text) {
-    const int value16 = c < 0x80 ? HexDigitValue(static_cast<char>(c)) : -1;
-    if (value16 < 0 || static_cast<unsigned>(value16) >= base) return std::nullopt;
-    const auto digit = static_cast<unsigned>(value16);
-    if (value > (UINT64_MAX - digit) / base) return std::nullopt;
-    value = value * base + digit;
-  }
-  return value;
-}
-
 // What the arguments say, before the rules between them are checked.
 struct Arguments {
   std::optional<Method> method;
   ConvertOptions options;
   std::optional<ImageFormat> format;
   ImageLayout layout;
+  ImageWriterOptions writer;
+  std::optional<std::u16string_view> recordBytes;  // as given, checked against the format
   std::optional<CString> output;
+  TransformArguments transforms;
   std::vector<ImageInput> inputs;  // the files, each with --binary-at's address where it has one
   bool merge = false;
   OverlapRule overlap = OverlapRule::refuse;
@@ -127,12 +158,14 @@ struct Arguments {
 
 // Takes the value of one option; a usage error when it is not one.
 std::optional<UsageError> TakeValue(std::u16string_view name, std::u16string_view value, Arguments& parsed) {
-  if (name == u"--method") {
+  if (IsTransformValueOption(name)) {
+    if (std::optional<CString> message = TakeTransformValue(name, value, parsed.transforms)) return UsageError{*message};
+  } else if (name == u"--method") {
     parsed.method = ParseMethod(value);
     if (!parsed.method) return Error(u"the method must be 1 or 2, not ", value);
   } else if (name == u"--format") {
     parsed.format = ImageFormatNamed(value);
-    if (!parsed.format) return Error(u"the format must be vmem, mif, coe, lattice or bin, not ", value);
+    if (!parsed.format) return Error(u"the format must be " + ImageFormatNameList() + u", not ", value);
   } else if (name == u"--width") {
     const std::optional<std::uint64_t> bits = ParseNumber(value);
     if (!bits || std::find(std::begin(kImageWidths), std::end(kImageWidths), *bits) == std::end(kImageWidths)) {
@@ -148,13 +181,15 @@ std::optional<UsageError> TakeValue(std::u16string_view name, std::u16string_vie
     if (!parsed.layout.depth || *parsed.layout.depth == 0) {
       return Error(u"the depth must be a number of words from 1 up (decimal, or hex after 0x), not ", value);
     }
-  } else if (name == u"--overlap") {
-    if (value != u"later") return Error(u"the overlap rule must be later, not ", value);
-    parsed.overlap = OverlapRule::later;
   } else if (name == u"--fill") {
     const std::optional<std::uint64_t> fill = ParseNumber(value);
     if (!fill || *fill > 0xFF) return Error(u"the fill must be a byte, 0 to 255 (or 0x00 to 0xFF), not ", value);
     parsed.layout.fill = static_cast<std::uint8_t>(*fill);
+  } else if (name == u"--overlap") {
+    if (value != u"later") return Error(u"the overlap rule must be later, not ", value);
+    parsed.overlap = OverlapRule::later;
+  } else if (name == u"--record-bytes") {
+    parsed.recordBytes = value;
   } else {  // --output
     parsed.output = CString(value);
   }
@@ -171,7 +206,11 @@ struct ValueOption {
 constexpr ValueOption kValueOptions[] = {
     {u"--method", u"-m", true, false}, {u"--format", u"", false, false}, {u"--width", u"", false, true},
     {u"--offset", u"", false, true},   {u"--depth", u"", false, true},   {u"--fill", u"", false, true},
-    {u"--output", u"-o", false, true}, {u"--overlap", u"", false, true},
+    {u"--record-bytes", u"", false, true}, {u"--output", u"-o", false, true},
+    {u"--range", u"", false, true},    {u"--fill-range", u"", false, true}, {u"--crc", u"", false, true},
+    {u"--crc-at", u"", false, true},   {u"--crc-range", u"", false, true},  {u"--lanes", u"", false, true},
+    {u"--lane-bytes", u"", false, true}, {u"--interleave", u"", false, true},
+    {u"--overlap", u"", false, true},
 };
 
 // The most inputs one image takes.
@@ -203,10 +242,32 @@ void NoteOption(std::u16string_view name, bool methodOnly, bool imageOnly, Argum
   if (imageOnly && parsed.firstImageOption.empty()) parsed.firstImageOption = name;
 }
 
+// The rules between --format and the options only some formats take.
+std::optional<UsageError> CheckFormatOptions(ImageFormat format, Arguments& parsed) {
+  const ImageFormatFacts& facts = FactsOf(format);
+  const CString withFormat = CString(u" cannot be used with --format ") + CString(facts.name);
+  if (parsed.recordBytes) {
+    if (!facts.byteRecords) return Error(u"--record-bytes", withFormat);
+    const unsigned most = MaxRecordBytes(format);
+    const std::optional<std::uint64_t> bytes = ParseNumber(*parsed.recordBytes);
+    if (!bytes || *bytes == 0 || *bytes > most) {
+      const std::string digits = std::to_string(most);
+      CString message = u"the record length must be 1 to " + CString(digits.begin(), digits.end());
+      if (format == ImageFormat::srec) message += u" (S1 records; S2 hold 251, S3 250)";
+      return Error(message + u" bytes with --format " + CString(facts.name) + u", not ", *parsed.recordBytes);
+    }
+    parsed.writer.recordBytes = static_cast<unsigned>(*bytes);
+  }
+  if (parsed.layout.depth && facts.byteRecords) return Error(u"--depth", withFormat);
+  if (!parsed.writer.header && format != ImageFormat::lattice) return Error(u"--no-header", withFormat);
+  return std::nullopt;
+}
+
 // The rules between the options, then the request they make.
 Request Check(Arguments parsed) {
   const auto standardStreams = std::count_if(parsed.inputs.begin(), parsed.inputs.end(),
                                              [](const ImageInput& input) { return input.path == kStandardStream; });
+  const bool usesStandardStream = standardStreams > 0;
   if (parsed.format) {
     if (!parsed.firstMethodOption.empty()) return Error(u"--format cannot be used with ", parsed.firstMethodOption);
     if (parsed.inputs.empty()) return Error(u"no file given");
@@ -215,13 +276,22 @@ Request Check(Arguments parsed) {
       if (!parsed.output) return Error(u"--merge needs -o OUT");
       if (standardStreams > 1) return Error(u"- may be given once");
     } else {
-      if (standardStreams > 0 && parsed.inputs.size() > 1) return Error(u"- must be the only file");
-      if (parsed.output && parsed.inputs.size() > 1) {
+      if (usesStandardStream && parsed.inputs.size() > 1) return Error(u"- must be the only file");
+      if (parsed.output && parsed.inputs.size() > 1 && parsed.transforms.interleave == 0) {
         return Error(u"--output takes the output of one file, not of several");
       }
     }
-    ImageOptions options{*parsed.format, parsed.layout, parsed.overlap};
-    return ImageRequest{options, std::move(parsed.inputs), parsed.merge, std::move(parsed.output)};
+    if (std::optional<UsageError> error = CheckFormatOptions(*parsed.format, parsed)) return *error;
+    TransformRequest steps;
+    const TransformContext context{parsed.layout,
+                                   FactsOf(*parsed.format).dense,
+                                   parsed.inputs.size(),
+                                   parsed.output.has_value(),
+                                   parsed.output == CString(kStandardStream),
+                                   usesStandardStream};
+    if (std::optional<CString> message = CheckTransforms(parsed.transforms, context, steps)) return UsageError{*message};
+    const ImageOptions options{*parsed.format, parsed.layout, parsed.writer, parsed.overlap};
+    return ImageRequest{options, std::move(parsed.inputs), parsed.merge, std::move(parsed.output), steps};
   }
   if (!parsed.firstImageOption.empty()) return Error(parsed.firstImageOption, u" needs --format");
   if (!parsed.method) return Error(u"no --method or --format given");
@@ -229,7 +299,7 @@ Request Check(Arguments parsed) {
   if (parsed.options.fixChecksums && *parsed.method != Method::wordRecords) {
     return Error(u"--fix-checksums needs --method 2");
   }
-  if (standardStreams > 0 && parsed.inputs.size() > 1) return Error(u"- must be the only file");
+  if (usesStandardStream && parsed.inputs.size() > 1) return Error(u"- must be the only file");
   std::vector<CString> files;
   files.reserve(parsed.inputs.size());
   for (ImageInput& input : parsed.inputs) files.push_back(std::move(input.path));
@@ -262,6 +332,9 @@ Request ParseArguments(const std::vector<CString>& arguments) {
     } else if (argument == u"--fix-checksums") {
       parsed.options.fixChecksums = true;
       NoteOption(argument, true, false, parsed);
+    } else if (IsTransformFlag(argument)) {
+      TakeTransformFlag(argument, parsed.transforms);
+      NoteOption(argument, false, true, parsed);
     } else if (argument == u"--merge") {
       parsed.merge = true;
       NoteOption(argument, false, true, parsed);
@@ -270,6 +343,9 @@ Request ParseArguments(const std::vector<CString>& arguments) {
       if (std::optional<UsageError> error = TakeBinaryAt(arguments, i, parsed)) return *error;
     } else if (argument == u"--big-endian") {
       parsed.layout.bigEndian = true;
+      NoteOption(argument, false, true, parsed);
+    } else if (argument == u"--no-header") {
+      parsed.writer.header = false;
       NoteOption(argument, false, true, parsed);
     } else {
       // An option with a value: --name VALUE, --name=VALUE, or -xVALUE.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "convert/words/Convert.h"
+#include "cli/TransformOptions.h"
 #include "convert/Endpoint.h"
 #include "convert/image/ConvertImage.h"
 #include "framework/String.h"
@@ -27,6 +28,7 @@ struct ImageRequest {
   std::vector<ImageInput> inputs;  // in command-line order; kStandardStream at most once
   bool merge = false;              // all inputs into one image, at output
   std::optional<CString> output;   // -o, for the one input or the merge; kStandardStream: standard output
+  TransformRequest steps;          // between reading and writing
 };
 struct HelpRequest {};
 struct VersionRequest {};

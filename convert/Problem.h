@@ -24,6 +24,7 @@ enum class ProblemKind : std::uint8_t {
   belowOffset,        // image: address is the byte, number the offset (the byte address of word 0)
   beyondDepth,        // image: address is the byte, number the depth in words
   imageTooLarge,      // image: address is the byte, number the most bytes written without a depth
+  beyondFormat,       // image: address is the byte, number the last byte address the format's records reach
   noEndOfFile,        // image, warning: the input ended without an end record (line: after the last; no column)
   noRecord,           // image: the input holds no record at all (no line, no column)
   emptyBinary,        // image: a binary input of no bytes (no line, no column)

@@ -89,6 +89,9 @@ CString DescribeProblem(const Problem& problem, std::span<const InputName> input
     case ProblemKind::imageTooLarge:
       return u"byte " + ByteAddress(problem.address) + u" would make the image larger than " +
              Mebibytes(problem.number);
+    case ProblemKind::beyondFormat:
+      return u"byte " + ByteAddress(problem.address) + u" is beyond " + ByteAddress(problem.number) +
+             u", the last address the output's records can hold";
     case ProblemKind::noEndOfFile: return u"warning: no end-of-file record";
     case ProblemKind::noRecord: return u"no record in the file";
     case ProblemKind::emptyBinary: return u"the file is empty";

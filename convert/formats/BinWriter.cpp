@@ -21,7 +21,8 @@ void WriteFill(CStdioFile& desFile, std::uint8_t fill, std::uint64_t count) {
 
 }  // namespace
 
-void WriteBin(const ByteImage& image, const ImageLayout& layout, CStdioFile& desFile) {
+void WriteBin(const ByteImage& image, const ImageLayout& layout, const ImageWriterOptions&,
+              CStdioFile& desFile) {
   const std::uint64_t end = layout.offset + DenseWordCount(image, layout) * layout.wordBytes;
   std::uint64_t at = layout.offset;  // the next byte address to write
   image.ForEachRun([&](std::uint64_t start, const std::uint8_t* bytes, size_t size) {

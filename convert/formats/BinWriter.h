@@ -5,9 +5,11 @@
 // bytes as the records put them, from the offset on, with the fill byte
 // wherever none did: whatever the byte order.
 
+#include "convert/formats/ImageFormat.h"
 #include "convert/image/ByteImage.h"
 #include "convert/image/ImageLayout.h"
 #include "framework/StdioFile.h"
 
 // Throws CFileException.
-void WriteBin(const ByteImage& image, const ImageLayout& layout, CStdioFile& desFile);
+void WriteBin(const ByteImage& image, const ImageLayout& layout, const ImageWriterOptions& options,
+              CStdioFile& desFile);

@@ -31,7 +31,8 @@ class CoeWriter final : public EachWordSink {
 
 }  // namespace
 
-void WriteCoe(const ByteImage& image, const ImageLayout& layout, CStdioFile& desFile) {
+void WriteCoe(const ByteImage& image, const ImageLayout& layout, const ImageWriterOptions&,
+              CStdioFile& desFile) {
   desFile.WriteString("memory_initialization_radix=16;\r\nmemory_initialization_vector=");
   CoeWriter writer(desFile, layout);
   SendAllWords(image, layout, DenseWordCount(image, layout), writer);

@@ -8,9 +8,11 @@
 //   0201,
 //   0000;
 
+#include "convert/formats/ImageFormat.h"
 #include "convert/image/ByteImage.h"
 #include "convert/image/ImageLayout.h"
 #include "framework/StdioFile.h"
 
 // Throws CFileException.
-void WriteCoe(const ByteImage& image, const ImageLayout& layout, CStdioFile& desFile);
+void WriteCoe(const ByteImage& image, const ImageLayout& layout, const ImageWriterOptions& options,
+              CStdioFile& desFile);

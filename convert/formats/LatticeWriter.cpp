@@ -24,12 +24,13 @@ class LatticeWriter final : public EachWordSink {
 
 }  // namespace
 
-void WriteLattice(const ByteImage& image, const ImageLayout& layout, CStdioFile& desFile) {
+void WriteLattice(const ByteImage& image, const ImageLayout& layout, const ImageWriterOptions& options,
+                  CStdioFile& desFile) {
   const std::uint64_t words = DenseWordCount(image, layout);
   // The radix 3 is hexadecimal.
   const std::string header = "#Format=Hex\r\n#Depth=" + std::to_string(words) + "\r\n#Width=" +
                              std::to_string(8 * layout.wordBytes) + "\r\n#AddrRadix=3\r\n#DataRadix=3\r\n#Data\r\n";
-  desFile.WriteString(header);
+  if (options.header) desFile.WriteString(header);
   LatticeWriter writer(desFile, layout);
   SendAllWords(image, layout, words, writer);
 }

@@ -10,10 +10,15 @@
 //   #Data
 //   0201
 //   0000
+//
+// Without the header (ImageWriterOptions::header false) the words alone, one
+// a line: what Verilog's $readmemh reads too (Icarus refuses the # lines).
 
+#include "convert/formats/ImageFormat.h"
 #include "convert/image/ByteImage.h"
 #include "convert/image/ImageLayout.h"
 #include "framework/StdioFile.h"
 
 // Throws CFileException.
-void WriteLattice(const ByteImage& image, const ImageLayout& layout, CStdioFile& desFile);
+void WriteLattice(const ByteImage& image, const ImageLayout& layout, const ImageWriterOptions& options,
+                  CStdioFile& desFile);

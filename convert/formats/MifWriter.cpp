@@ -72,7 +72,8 @@ class MifWriter final : public WordSink {
 
 }  // namespace
 
-void WriteMif(const ByteImage& image, const ImageLayout& layout, CStdioFile& desFile) {
+void WriteMif(const ByteImage& image, const ImageLayout& layout, const ImageWriterOptions&,
+              CStdioFile& desFile) {
   const std::uint64_t words = DenseWordCount(image, layout);
   const std::string header = "WIDTH=" + std::to_string(8 * layout.wordBytes) + ";\r\nDEPTH=" + std::to_string(words) +
                              ";\r\nADDRESS_RADIX=HEX;\r\nDATA_RADIX=HEX;\r\nCONTENT BEGIN\r\n";

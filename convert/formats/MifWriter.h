@@ -13,9 +13,11 @@
 //   [0001..00FF] : 0000;
 //   END;
 
+#include "convert/formats/ImageFormat.h"
 #include "convert/image/ByteImage.h"
 #include "convert/image/ImageLayout.h"
 #include "framework/StdioFile.h"
 
 // Throws CFileException.
-void WriteMif(const ByteImage& image, const ImageLayout& layout, CStdioFile& desFile);
+void WriteMif(const ByteImage& image, const ImageLayout& layout, const ImageWriterOptions& options,
+              CStdioFile& desFile);

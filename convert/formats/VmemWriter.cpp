@@ -90,7 +90,8 @@ class VmemWriter final : public WordSink {
 
 }  // namespace
 
-void WriteVmem(const ByteImage& image, const ImageLayout& layout, CStdioFile& desFile) {
+void WriteVmem(const ByteImage& image, const ImageLayout& layout, const ImageWriterOptions&,
+               CStdioFile& desFile) {
   const std::uint64_t words = WordsUpToLastData(image, layout);
   VmemWriter writer(desFile, layout, AddressDigits(words > 0 ? words - 1 : 0));
   SendDataWords(image, layout, writer);

@@ -8,9 +8,11 @@
 //   1211
 //   @1000 0201
 
+#include "convert/formats/ImageFormat.h"
 #include "convert/image/ByteImage.h"
 #include "convert/image/ImageLayout.h"
 #include "framework/StdioFile.h"
 
 // Throws CFileException.
-void WriteVmem(const ByteImage& image, const ImageLayout& layout, CStdioFile& desFile);
+void WriteVmem(const ByteImage& image, const ImageLayout& layout, const ImageWriterOptions& options,
+               CStdioFile& desFile);

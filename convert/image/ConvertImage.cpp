@@ -134,7 +134,8 @@ std::vector<InputName> InputNamesOf(std::span<const ImageInput> inputs) {
 
 ConvertOutcome ReadImage(const ImageOptions& options, std::span<const ImageInput> inputs, const CString& outputPath,
                          ByteImage& image, ProblemSink& sink, size_t readBufferSize) {
-  const ImageBounds bounds = BoundsOf(options.layout, FactsOf(options.format).dense);
+  const ImageBounds bounds = BoundsOf(options.layout, FactsOf(options.format).dense,
+                                      AddressableBytes(options.format, options.layout, options.writer));
   for (size_t i = 0; i < inputs.size(); ++i) {
     const auto index = static_cast<std::uint16_t>(i);
     InputSink inputSink(sink, index);
@@ -169,7 +170,7 @@ ConvertOutcome ConvertInputsToImage(const ImageOptions& options, std::span<const
   // The steps between reading and writing go here, in their order.
   CStdioFile desFile(bufferSizes.write);
   OpenOutput(desFile, outputPath);
-  WriteImage(options.format, image, options.layout, desFile);
+  WriteImage(options.format, options.writer, image, options.layout, desFile);
   desFile.Close();
   return outcome;
 }

@@ -33,6 +33,7 @@ struct ImageInput {
 struct ImageOptions {
   ImageFormat format = ImageFormat::vmem;
   ImageLayout layout;
+  ImageWriterOptions writer;
   OverlapRule overlap = OverlapRule::refuse;  // what a byte set twice with another value does
 };
 

@@ -14,7 +14,7 @@ std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b) {
 
 }  // namespace
 
-ImageBounds BoundsOf(const ImageLayout& layout, bool dense) {
+ImageBounds BoundsOf(const ImageLayout& layout, bool dense, std::uint64_t addressable) {
   ImageBounds bounds;
   bounds.first = layout.offset;
   if (layout.depth) {
@@ -25,6 +25,12 @@ ImageBounds BoundsOf(const ImageLayout& layout, bool dense) {
     bounds.end = SaturatingAdd(layout.offset, kMaxImplicitImageBytes);
     bounds.pastEnd = ProblemKind::imageTooLarge;
     bounds.pastEndNumber = kMaxImplicitImageBytes;
+  }
+  const std::uint64_t formatEnd = SaturatingAdd(layout.offset, addressable);
+  if (formatEnd < bounds.end) {
+    bounds.end = formatEnd;
+    bounds.pastEnd = ProblemKind::beyondFormat;
+    bounds.pastEndNumber = formatEnd - 1;
   }
   return bounds;
 }

@@ -27,8 +27,9 @@ struct ImageBounds {
 };
 
 // The bounds of layout's image: its depth when given, else for a dense
-// format kMaxImplicitImageBytes, else none above.
-ImageBounds BoundsOf(const ImageLayout& layout, bool dense);
+// format kMaxImplicitImageBytes, else none above; and in any case no more
+// than the format's addresses reach, addressable bytes from the offset on.
+ImageBounds BoundsOf(const ImageLayout& layout, bool dense, std::uint64_t addressable = UINT64_MAX);
 
 // How many of count bytes from address on fit bounds, and the problem of
 // the first that does not (belowOffset, or the bounds' pastEnd) without its

@@ -58,14 +58,15 @@ ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, bool line
   AddressTracker addresses;
   bool endOfFileSeen = false;
   [[maybe_unused]] bool recordSeen = false;
-  for (Record record; records.Next(record);) {
+  for (Record record; strict ? records.NextDecoded(record) : records.Next(record);) {
     if constexpr (Writer::kImageInputRules) {
       if (record.emptyLine) continue;
       recordSeen = true;
     }
-    if constexpr (strict) record.Decode();
-    if (std::optional<Problem> problem = strict ? CheckStrictly(record) : CheckFormat(record)) {
-      return stop(*problem);
+    if (strict ? !IsSoundDataRecord(record) : !record.PassesFormatCheck()) {
+      if (std::optional<Problem> problem = strict ? CheckStrictly(record) : CheckFormat(record)) {
+        return stop(*problem);
+      }
     }
     if (record.type == RecordType::endOfFile) {
       endOfFileSeen = true;

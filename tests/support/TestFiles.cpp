@@ -63,7 +63,8 @@ Converted ConvertBytes(Method method, const ConvertOptions& options, const std::
 Imaged ConvertToImageBytes(const ImageOptions& options, const std::string& input,
                            const std::optional<std::string>& oldOutput) {
   TempDir dir;
-  const CString path = dir.File("prog.hex");
+  // Not .hex, which is the extension of some images.
+  const CString path = dir.File("prog.in");
   const CString outputPath = ImageOutputPathFor(options.format, path);
   WriteBytes(path, input);
   if (oldOutput) WriteBytes(outputPath, *oldOutput);

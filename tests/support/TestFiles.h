@@ -74,7 +74,7 @@ inline const std::string kEndOfFile = ":00000001FF\r\n";
 std::string LinearBase(std::uint16_t upper);
 std::string SegmentBase(std::uint16_t segment);
 
-// A memory image of input bytes from a real file, prog.hex in a fresh
+// A memory image of input bytes from a real file, prog.in in a fresh
 // folder, written beside it (ImageOutputPathFor).
 struct Imaged {
   std::optional<std::string> output;    // the bytes of the output file, if there is one

@@ -36,7 +36,8 @@ TEST(ImageCommandLine, WritesEachImageBesideItsInputWithTheFormatsExtension) {
   const struct {
     const char* format;
     const char* output;
-  } extensions[] = {{"mif", "fw.mif"}, {"coe", "fw.coe"}, {"lattice", "fw.mem"}, {"bin", "fw.bin"}};
+  } extensions[] = {{"mif", "fw.mif"}, {"coe", "fw.coe"}, {"lattice", "fw.mem"}, {"bin", "fw.bin"},
+                    {"srec", "fw.srec"}};
   for (const auto& e : extensions) {
     EXPECT_EQ(RunCli(dir, {"--format=" + std::string(e.format), "fw.hex"}).status, 0) << e.format;
     EXPECT_TRUE(Exists(dir.File(e.output))) << e.format;
@@ -103,6 +104,8 @@ TEST(ImageCommandLine, AnOutputThatIsTheInputItselfIsRefused) {
       {{"--format", "vmem", "-o", "./fw.hex", "fw.hex"},
        "./fw.hex is the input file itself: it cannot be the output too.\n"},
       {{"--format", "bin", "fw.bin"}, "fw.bin is the input file itself: it cannot be the output too.\n"},
+      {{"--format", "ihex", "fw.hex"}, "fw.hex is the input file itself: it cannot be the output too.\n"},
+      {{"--format", "quartus-hex", "fw.hex"}, "fw.hex is the input file itself: it cannot be the output too.\n"},
   };
   for (const auto& c : cases) {
     const CliRun run = RunCli(dir, c.args);
@@ -144,7 +147,25 @@ TEST(ImageCommandLine, UsageErrorsSayWhichAndExit64) {
       {{"--format", "mif", "--extended", "a.hex"}, "--format cannot be used with --extended"},
       {{"--strict", "--format", "mif", "a.hex"}, "--format cannot be used with --strict"},
       {{"--format", "bin", "--fix-checksums", "a.hex"}, "--format cannot be used with --fix-checksums"},
-      {{"--format", "hex", "a.hex"}, "the format must be vmem, mif, coe, lattice or bin, not hex"},
+      {{"--format", "hex", "a.hex"},
+       "the format must be vmem, mif, coe, lattice, bin, ihex, srec or quartus-hex, not hex"},
+      {{"--format", "ihex", "--record-bytes", "256", "a.hex"},
+       "the record length must be 1 to 255 bytes with --format ihex, not 256"},
+      {{"--format", "ihex", "--record-bytes", "0", "a.hex"},
+       "the record length must be 1 to 255 bytes with --format ihex, not 0"},
+      {{"--record-bytes=253", "--format", "srec", "a.hex"},
+       "the record length must be 1 to 252 (S1 records; S2 hold 251, S3 250) bytes with --format srec, not 253"},
+      {{"--format", "srec", "--record-bytes", "many", "a.hex"},
+       "the record length must be 1 to 252 (S1 records; S2 hold 251, S3 250) bytes with --format srec, not many"},
+      {{"--format", "quartus-hex", "--record-bytes", "4", "a.hex"},
+       "--record-bytes cannot be used with --format quartus-hex"},
+      {{"--format", "mif", "--record-bytes", "4", "a.hex"}, "--record-bytes cannot be used with --format mif"},
+      {{"--format", "ihex", "--depth", "16", "a.hex"}, "--depth cannot be used with --format ihex"},
+      {{"--depth", "16", "--format", "srec", "a.hex"}, "--depth cannot be used with --format srec"},
+      {{"--format", "vmem", "--no-header", "a.hex"}, "--no-header cannot be used with --format vmem"},
+      {{"--format", "quartus-hex", "--no-header", "a.hex"}, "--no-header cannot be used with --format quartus-hex"},
+      {{"-m", "1", "--record-bytes", "8", "a.hex"}, "--record-bytes needs --format"},
+      {{"--no-header", "-m", "2", "a.hex"}, "--no-header needs --format"},
       {{"--format", "vmem", "--width", "12", "a.hex"}, "the width must be 8, 16, 32 or 64, not 12"},
       {{"--format", "vmem", "--width=wide", "a.hex"}, "the width must be 8, 16, 32 or 64, not wide"},
       {{"--format", "bin", "--fill", "256", "a.hex"}, "the fill must be a byte, 0 to 255 (or 0x00 to 0xFF), not 256"},
@@ -174,7 +195,7 @@ TEST(ImageCommandLine, UsageErrorsSayWhichAndExit64) {
     EXPECT_EQ(FirstLine(run.err), "wexal-convert: " + c.message) << testing::PrintToString(c.args);
     EXPECT_NE(run.err.find("Usage: wexal-convert"), std::string::npos);
   }
-  for (const char* output : {"a.vmem", "a.mif", "a.bin", "a.coe", "a.mem", "out", "b.vmem"}) {
+  for (const char* output : {"a.vmem", "a.mif", "a.bin", "a.coe", "a.mem", "a.srec", "out", "b.vmem"}) {
     EXPECT_FALSE(Exists(dir.File(output))) << output;
   }
 }
@@ -196,7 +217,8 @@ TEST(ImageCommandLine, HelpShowsEachImageOptionWithAnExample) {
   TempDir dir;
   const CliRun run = RunCli(dir, {"--help"});
   ASSERT_EQ(run.status, 0);
-  for (const std::string option : {"--format", "--width", "--big-endian", "--offset", "--depth", "--fill", "-o"}) {
+  for (const std::string option : {"--format", "--width", "--big-endian", "--offset", "--depth", "--fill",
+                                   "--record-bytes", "--no-header", "-o"}) {
     EXPECT_TRUE(run.out.find("\n  " + option + " ") != std::string::npos ||
                 run.out.find("\n  " + option + ", ") != std::string::npos)
         << option;

@@ -1,0 +1,111 @@
+#pragma once
+// What the record formats (ihex, srec, quartus-hex) share: data bytes as hex
+// digits with their sum, the two checksums, and the cutting of an image's
+// bytes into records.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "convert/image/ByteImage.h"
+#include "convert/records/HexDigits.h"
+#include "convert/records/HexRuns.h"
+
+// Writes the upper-case hex digits of count bytes; adds the bytes to sum;
+// returns the end.
+inline char* FormatDataBytesPortable(const std::uint8_t* bytes, size_t count, unsigned& sum, char* out) {
+  for (size_t i = 0; i < count; ++i) {
+    out = FormatHexByte(bytes[i], out);
+    sum += bytes[i];
+  }
+  return out;
+}
+
+#if defined(WEXAL_HAS_SSE2_KERNELS)
+
+// FormatDataBytesPortable sixteen bytes at a time.
+WEXAL_TARGET_SSE2 inline char* FormatDataBytesSse2(const std::uint8_t* bytes, size_t count, unsigned& sum,
+                                                   char* out) {
+  size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    __m128i first;
+    __m128i last;
+    HexDigitsOfBytesSse2(block, first, last);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), last);
+    out += 32;
+    const __m128i halves = _mm_sad_epu8(block, _mm_setzero_si128());
+    sum += static_cast<unsigned>(_mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
+  }
+  return FormatDataBytesPortable(bytes + i, count - i, sum, out);
+}
+
+#endif
+
+inline char* FormatDataBytes(const std::uint8_t* bytes, size_t count, unsigned& sum, char* out) {
+  return WEXAL_PICK_SSE2(FormatDataBytesSse2(bytes, count, sum, out),
+                         FormatDataBytesPortable(bytes, count, sum, out));
+}
+
+// The checksum of an Intel HEX record whose other bytes sum to sum: all its
+// bytes then sum to 0 (two's complement).
+inline std::uint8_t IntelChecksum(unsigned sum) { return static_cast<std::uint8_t>(0x100 - (sum & 0xFF)); }
+
+// The checksum of an S-record whose count, address and data bytes sum to
+// sum: the ones' complement of the sum's low byte.
+inline std::uint8_t SrecChecksum(unsigned sum) { return static_cast<std::uint8_t>(~sum & 0xFF); }
+
+// Writes the low bytes bytes of value (at most 8), most significant
+// first; adds them to sum; returns the end.
+inline char* FormatAddressBytes(std::uint64_t value, unsigned bytes, unsigned& sum, char* out) {
+  for (unsigned i = bytes; i-- > 0;) {
+    const auto byte = static_cast<std::uint8_t>(value >> (8 * i));
+    out = FormatHexByte(byte, out);
+    sum += byte;
+  }
+  return out;
+}
+
+// Cuts the bytes of image from byte address offset on into records of at
+// most recordBytes (1 to 255) bytes each, in ascending address order, and
+// calls emit(address, bytes, count) for each, address counted from offset.
+// A record never spans a gap, nor, when blockBytes is not 0, a multiple of
+// blockBytes (a power of two); runs that meet are one. No byte of image is
+// below offset.
+template <class Emit>
+void ForEachRecord(const ByteImage& image, std::uint64_t offset, unsigned recordBytes, std::uint64_t blockBytes,
+                   Emit&& emit) {
+  std::uint8_t pending[255];  // a record that the next run may go on with
+  size_t pendingSize = 0;
+  std::uint64_t pendingAt = 0;
+  image.ForEachRun([&](std::uint64_t start, const std::uint8_t* bytes, size_t size) {
+    std::uint64_t at = start - offset;
+    if (pendingSize > 0 && at != pendingAt + pendingSize) {
+      emit(pendingAt, static_cast<const std::uint8_t*>(pending), pendingSize);
+      pendingSize = 0;
+    }
+    while (size > 0) {
+      // The bytes the record that holds at can still take.
+      size_t room = recordBytes - pendingSize;
+      if (blockBytes != 0) room = static_cast<size_t>(std::min<std::uint64_t>(room, blockBytes - (at & (blockBytes - 1))));
+      const size_t take = std::min(room, size);
+      if (pendingSize == 0 && take == room) {
+        emit(at, bytes, take);
+      } else {
+        if (pendingSize == 0) pendingAt = at;
+        std::memcpy(pending + pendingSize, bytes, take);
+        pendingSize += take;
+        if (take == room) {
+          emit(pendingAt, static_cast<const std::uint8_t*>(pending), pendingSize);
+          pendingSize = 0;
+        }
+      }
+      at += take;
+      bytes += take;
+      size -= take;
+    }
+  });
+  if (pendingSize > 0) emit(pendingAt, static_cast<const std::uint8_t*>(pending), pendingSize);
+}

@@ -1,0 +1,71 @@
+#include "convert/formats/SrecWriter.h"
+
+#include "convert/formats/RecordText.h"
+#include "convert/words/OutputLine.h"
+
+namespace {
+
+constexpr unsigned kMaxCount = 255;
+
+// The address bytes of a record of kind.
+unsigned AddressBytes(SrecKind kind) { return 2 + static_cast<unsigned>(kind); }
+
+// "S", type, count, address (at most 4 bytes), data, checksum, CR LF.
+constexpr size_t kMaxRecordText = 2 + 2 * kMaxCount + 2;
+
+// Writes the record of type with an address of addressBytes bytes and count
+// data bytes.
+char* FormatSrecRecord(char type, unsigned addressBytes, std::uint64_t address, const std::uint8_t* bytes,
+                       size_t count, char* out) {
+  const auto size = static_cast<std::uint8_t>(addressBytes + count + 1);
+  *out++ = 'S';
+  *out++ = type;
+  out = FormatHexByte(size, out);
+  unsigned sum = size;
+  out = FormatAddressBytes(address, addressBytes, sum, out);
+  out = FormatDataBytes(bytes, count, sum, out);
+  return AppendLineEnd(FormatHexByte(SrecChecksum(sum), out));
+}
+
+void WriteSrecRecord(CStdioFile& desFile, char type, unsigned addressBytes, std::uint64_t address,
+                     const std::uint8_t* bytes = nullptr, size_t count = 0) {
+  WriteBuiltLine<kMaxRecordText>(
+      desFile, [&](char* out) { return FormatSrecRecord(type, addressBytes, address, bytes, count, out); });
+}
+
+// The smallest kind whose addresses reach lastAddress.
+SrecKind KindFor(std::uint64_t lastAddress) {
+  if (lastAddress <= 0xFFFF) return SrecKind::s1;
+  if (lastAddress <= 0xFFFFFF) return SrecKind::s2;
+  return SrecKind::s3;
+}
+
+}  // namespace
+
+unsigned MaxSrecRecordBytes(SrecKind kind) { return kMaxCount - AddressBytes(kind) - 1; }
+
+std::uint64_t SrecAddressableBytes(unsigned recordBytes) {
+  if (recordBytes <= MaxSrecRecordBytes(SrecKind::s3)) return std::uint64_t{1} << 32;
+  if (recordBytes <= MaxSrecRecordBytes(SrecKind::s2)) return std::uint64_t{1} << 24;
+  return std::uint64_t{1} << 16;
+}
+
+void WriteSrec(const ByteImage& image, const ImageLayout& layout, const ImageWriterOptions& options,
+               CStdioFile& desFile) {
+  const SrecKind kind = KindFor(image.Empty() ? 0 : image.End() - 1 - layout.offset);
+  const unsigned addressBytes = AddressBytes(kind);
+  const char dataType = static_cast<char>('1' + static_cast<int>(kind));
+  WriteSrecRecord(desFile, '0', 2, 0);
+  std::uint64_t records = 0;
+  ForEachRecord(image, layout.offset, options.recordBytes, 0,
+                [&](std::uint64_t address, const std::uint8_t* bytes, size_t count) {
+                  WriteSrecRecord(desFile, dataType, addressBytes, address, bytes, count);
+                  ++records;
+                });
+  if (records <= 0xFFFF) {
+    WriteSrecRecord(desFile, '5', 2, records);
+  } else if (records <= 0xFFFFFF) {
+    WriteSrecRecord(desFile, '6', 3, records);
+  }
+  WriteSrecRecord(desFile, static_cast<char>('9' - static_cast<int>(kind)), addressBytes, 0);
+}
