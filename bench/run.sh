@@ -163,17 +163,8 @@ oneLineBytes=$(size "$oneLine")
 verdict() { awk -v v="$1" -v op="$2" -v t="$3" \
   'BEGIN { ok = op == "<=" ? v <= t : v >= t; print ok ? "PASS" : "MISS" }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-# The median over the rounds of a's time / b's time in the same round: the
-# two ran one after the other, so a drift of the machine's speed between
-# rounds cancels out.
-roundRatio() {
-  awk -v a="${times[$1]}" -v b="${times[$2]}" 'BEGIN {
-    n = split(a, x, " "); split(b, y, " ")
-    for (i = 1; i <= n; i++) r[i] = x[i] / y[i]
-    for (i = 2; i <= n; i++) for (j = i; j > 1 && r[j - 1] > r[j]; j--) { t = r[j]; r[j] = r[j - 1]; r[j - 1] = t }
-    printf "%.2f", r[int((n + 1) / 2)]
-  }'
-}
+# shellcheck source=rounds.sh
+source "$bench/rounds.sh"
 
 echo
 echo "wexal-convert benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
