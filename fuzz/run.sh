@@ -12,7 +12,7 @@ set -euo pipefail
 
 seconds=${1:-300}
 root=$(cd "$(dirname "$0")/.." && pwd)
-targets=(fuzz_method1 fuzz_method2 fuzz_image)
+targets=(fuzz_method1 fuzz_method2 fuzz_image fuzz_image_steps)
 variants=(fuzz fuzz-portable)  # build folders under build/
 jobs=${FUZZ_BUILD_JOBS:-4}
 runs=$((${#targets[@]} * ${#variants[@]}))
@@ -58,6 +58,8 @@ for target in "${targets[@]}"; do
     seeds=("$root/fuzz/corpus")
     # The image target's inputs begin with three bytes of options.
     [ "$target" = fuzz_image ] && seeds=("$root/fuzz/corpus-image")
+    # The steps target's inputs begin with 17 bytes of steps, then sections.
+    [ "$target" = fuzz_image_steps ] && seeds=("$root/fuzz/corpus-image-steps")
     TMPDIR=$work "$root/build/$variant/$target" "$corpus" "${seeds[@]}" \
       -max_len=4096 -max_total_time="$share" -timeout=10 -print_final_stats=1 \
       -dict="$root/fuzz/hex.dict" -artifact_prefix="$shared/artifacts/$name-" \
