@@ -181,7 +181,9 @@ TEST(Transforms, CrcOverwritesFilledBytesButNotInputBytes) {
     expected.Update(dense.data(), dense.size());
     Bytes bytes = BytesOf(outcome.images[0]);
     EXPECT_EQ(bytes.size(), 0x40U);
-    EXPECT_EQ(bytes[0x3C] | bytes[0x3D] << 8 | bytes[0x3E] << 16 | std::uint32_t{bytes[0x3F]} << 24, expected.Value());
+    EXPECT_EQ(std::uint32_t{bytes[0x3C]} | std::uint32_t{bytes[0x3D]} << 8 | std::uint32_t{bytes[0x3E]} << 16 |
+                  std::uint32_t{bytes[0x3F]} << 24,
+              expected.Value());
   }
   {
     const TransformOutcome outcome = Transform(image, Steps().CrcAt(kind, 0x1C));
