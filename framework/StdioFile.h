@@ -54,6 +54,9 @@ class CStdioFile {
   // Takes an already open file, such as standard input.
   void Attach(OsFile file, Mode mode);
 
+  // True when path names the very file this object has open (OsFile::IsFileAt).
+  bool IsFileAt(const CString& path) const { return file_.IsFileAt(path); }
+
   // Writes what is buffered and closes; a replacement then takes the place
   // of its file. Throws CFileException(diskFull) when the output cannot be
   // written, and the causes of OsFile::Close; the file is then closed by the

@@ -101,7 +101,7 @@ void Fill(ByteImage& image, const std::vector<AddressRange>& holes, std::uint8_t
   for (const AddressRange& hole : holes) {
     for (std::uint64_t at = hole.start; at < hole.end;) {
       const size_t size = static_cast<size_t>(std::min<std::uint64_t>(hole.end - at, kPieceBytes));
-      image.Put(at, block.data(), size, 0);
+      image.Put(at, block.data(), size, ByteSource{});
       at += size;
     }
   }
@@ -112,7 +112,7 @@ void Fill(ByteImage& image, const std::vector<AddressRange>& holes, std::uint8_t
 void AppendAscending(ByteImage& image, std::uint64_t address, const std::uint8_t* bytes, size_t size) {
   while (size > 0) {
     const size_t piece = std::min(size, kPieceBytes);
-    image.Put(address, bytes, piece, 0);
+    image.AppendRun(address, bytes, piece);
     address += piece;
     bytes += piece;
     size -= piece;
@@ -154,10 +154,12 @@ TransformOutcome TransformImage(ByteImage image, const ImageTransforms& transfor
     for (unsigned i = 0; i < bytes; ++i) {
       storedBytes[i] = static_cast<std::uint8_t>(value >> (8 * (placement.bigEndian ? bytes - 1 - i : i)));
     }
-    image.Put(stored.start, storedBytes, bytes, 0);
+    image.Put(stored.start, storedBytes, bytes, ByteSource{});
     outcome.crc = CrcReport{value, over, placement.at};
   }
   Fill(image, holes, fill);
+  // The fill and the CRC went into holes, out of address order: settle them.
+  [[maybe_unused]] const auto none = image.Finish(OverlapRule::refuse);
   if (const auto outside = FirstOutside(image, transforms.bounds)) {
     outcome.refusal = TransformRefusal::outsideBounds;
     outcome.refusalAddress = *outside;

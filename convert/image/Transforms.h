@@ -54,6 +54,12 @@ struct ImageTransforms {
   AddressRange bounds = {0, UINT64_MAX};
 };
 
+// Every step asked for between reading and writing.
+struct ImageSteps {
+  ImageTransforms transforms;
+  unsigned interleave = 0;  // the inputs are this many lanes of one image; 0: not
+};
+
 // The CRC placed: its value, the range it covers, where it is.
 struct CrcReport {
   std::uint32_t value = 0;

@@ -6,7 +6,10 @@
 
 ConvertOutcome ConvertText(Method method, const ConvertOptions& options, CStdioFile& sourceFile,
                            CStdioFile& desFile, ProblemSink& sink) {
-  const PipelineFlags flags{.extended = options.extended, .strict = options.strict};
+  // New checksums take the sum of each record's bytes, which decoding gives.
+  const PipelineFlags flags{.extended = options.extended,
+                            .strict = options.strict,
+                            .decoded = method == Method::wordRecords && options.fixChecksums};
   if (method == Method::wordImage) {
     WordLineWriter writer(desFile);
     return RunPipeline(sourceFile, writer, flags, sink);

@@ -19,7 +19,9 @@
 class WordLineWriter {
  public:
   static constexpr bool kStopsAtEndOfFile = true;
+  static constexpr bool kImageInputRules = false;
   static constexpr bool kTakesAnyAlignment = false;
+  static constexpr bool kReadsDecodedBytes = false;  // the words come from the text
 
   explicit WordLineWriter(CStdioFile& desFile) : desFile_(desFile) {}
 

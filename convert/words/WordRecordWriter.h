@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "convert/records/RecordRules.h"
 #include "convert/records/AddressTracker.h"
 #include "convert/words/DataWords.h"
 #include "convert/words/OutputLine.h"
@@ -25,7 +26,9 @@
 class WordRecordWriter {
  public:
   static constexpr bool kStopsAtEndOfFile = false;
+  static constexpr bool kImageInputRules = false;
   static constexpr bool kTakesAnyAlignment = false;
+  static constexpr bool kReadsDecodedBytes = false;  // the words come from the text
 
   WordRecordWriter(CStdioFile& desFile, bool fixChecksums) : desFile_(desFile), fixChecksums_(fixChecksums) {}
 
@@ -68,10 +71,10 @@ class WordRecordWriter {
       if (bodySum == nullptr) return AppendLineEnd(Append(out, RestAfterWords(text, words)));
       // A whole record's address field is four hex digits, so its word
       // address is written as four digits too: its low 16 bits.
-      if (count % 2 == 1) out = Append(out, text.substr(kDataAt + 4 * words, 2));
+      if (count % 2 == 1) out = Append(out, TextPiece(text, kDataAt + 4 * words, 2));
       const unsigned sum = *bodySum - SumOfWord(static_cast<std::uint16_t>(address)) +
                            SumOfWord(static_cast<std::uint16_t>(wordAddress & 0xFFFF));
-      return AppendLineEnd(FormatHexByte(ChecksumFor(sum), out));
+      return AppendLineEnd(FormatHexByte(ChecksumOf(sum), out));
     });
   }
 
@@ -81,16 +84,16 @@ class WordRecordWriter {
   [[gnu::always_inline]] static char* AppendRecordHead(std::string_view text, std::int32_t count, std::uint32_t wordAddress, bool lowHalf,
                                 char* out) {
     *out++ = ':';
-    out = Append(out, text.substr(kCountAt, 2));
+    out = Append(out, TextPiece(text, kCountAt, 2));
     out = lowHalf ? FormatHexWord(static_cast<std::uint16_t>(wordAddress & 0xFFFF), out)
                   : FormatHexAtLeast4(wordAddress, out);
-    out = Append(out, text.size() > kTypeAt ? text.substr(kTypeAt, 2) : std::string_view{});
+    out = Append(out, TextPiece(text, kTypeAt, 2));
     return WriteDataWords<false>(text, kDataAt, WordCount(count), out);
   }
 
   // What the line holds after its data words.
   static std::string_view RestAfterWords(std::string_view text, size_t words) {
-    return text.substr(std::min(kDataAt + 4 * words, text.size()));
+    return TextPiece(text, kDataAt + 4 * words, text.size());
   }
 
   // A record split at its segment's end, as two records.
@@ -106,7 +109,6 @@ class WordRecordWriter {
   void WriteHighWord(std::uint16_t high);
   void WritePiece(const Record& record, std::uint32_t wordAddress, size_t firstByte, size_t bytes);
 
-  static std::uint8_t ChecksumFor(unsigned sum) { return static_cast<std::uint8_t>(0x100 - (sum & 0xFF)); }
   static unsigned SumOfWord(std::uint16_t word) { return (word >> 8) + (word & 0xFFu); }
 
   CStdioFile& desFile_;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "convert/ProblemText.h"
 #include "tests/support/TestFiles.h"
 #include "convert/words/Convert.h"
 

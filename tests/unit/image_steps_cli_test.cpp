@@ -297,7 +297,7 @@ TEST(ImageStepsCommandLine, ARangeCropsBeforeTheOffsetAndDepthAreChecked) {
   EXPECT_EQ(below.err, "fw.hex: byte 0x00000000 is below the offset 0x00000100\n");
   const CliRun beyond = RunCli(dir, {"--format", "bin", "--depth", "0x40", "--range", "0:0x200", "fw.hex"});
   EXPECT_EQ(beyond.status, 1);
-  EXPECT_EQ(beyond.err, "fw.hex: byte 0x00000100 is beyond --depth\n");
+  EXPECT_EQ(beyond.err, "fw.hex: byte 0x00000100 is beyond the depth of 64 words\n");
   EXPECT_FALSE(Exists(dir.File("fw.bin")));
   // Without a range, reading names the line.
   const CliRun read = RunCli(dir, {"--format", "bin", "--offset", "0x100", "--lanes", "2", "fw.hex"});

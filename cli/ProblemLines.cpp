@@ -1,0 +1,22 @@
+#include "cli/ProblemLines.h"
+
+namespace {
+
+// What the command line adds to the conversion's words for a problem.
+std::u16string_view OptionHint(ProblemKind kind) {
+  switch (kind) {
+    case ProblemKind::oddAddress: return u"; --format writes memory images of any alignment";
+    case ProblemKind::imageTooLarge: return u" without --depth";
+    default: return {};
+  }
+}
+
+}  // namespace
+
+CString CommandLineProblem(std::span<const InputName> inputs, const Problem& problem) {
+  return ProblemLine(inputs, problem) + CString(OptionHint(problem.kind));
+}
+
+CString CommandLineProblem(std::u16string_view file, const Problem& problem) {
+  return ProblemLine(file, problem) + CString(OptionHint(problem.kind));
+}
