@@ -90,13 +90,18 @@ Case CaseOf(const std::uint8_t* data, size_t size) {
   return c;
 }
 
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "\nfuzz: %s\n", what.c_str());
+  std::abort();
+}
+
 ByteImage ImageOf(const ModelBytes& bytes) {
   ByteImage image;
   // A run at a time, as a reader puts them.
   std::vector<std::uint8_t> run;
   std::uint64_t start = 0;
   auto flush = [&] {
-    if (!run.empty()) image.Put(start, run.data(), run.size(), 1);
+    if (!run.empty()) image.Put(start, run.data(), run.size(), ByteSource{0, 1, 10, false});
     run.clear();
   };
   for (const auto& [address, value] : bytes) {
@@ -107,6 +112,7 @@ ByteImage ImageOf(const ModelBytes& bytes) {
     run.push_back(value);
   }
   flush();
+  if (image.Finish(OverlapRule::refuse)) Fail("the sections overlap");
   return image;
 }
 
@@ -116,11 +122,6 @@ ModelBytes BytesOf(const ByteImage& image) {
     for (size_t i = 0; i < size; ++i) bytes[address + i] = data[i];
   });
   return bytes;
-}
-
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "\nfuzz: %s\n", what.c_str());
-  std::abort();
 }
 
 const char* RefusalName(TransformRefusal refusal) {
