@@ -364,4 +364,30 @@ TEST(ImageStepsCommandLine, TheReadMeExamplesRunAsWritten) {
   }
 }
 
+// Dense lanes joined again from the binary files themselves: the bytes
+// back in place, the gaps filled.
+TEST(ImageStepsCommandLine, BinaryLanesJoinBackWithTheGapsFilled) {
+  TempDir dir;
+  WriteBytes(dir.File("fw.hex"), HexRecord(0x0001, {1, 2, 3}) + HexRecord(0x0008, {8, 9}) + kEndOfFile);
+  ASSERT_EQ(RunCli(dir, {"--format", "bin", "--width", "8", "--fill", "0xEE", "--lanes", "2", "-o", "rom.bin", "fw.hex"})
+                .status,
+            0);
+  const CliRun join = RunCli(dir, {"--format", "bin", "--width", "8", "--interleave", "2", "-o", "-", "--binary-at", "0",
+                                   "rom_0.bin", "--binary-at", "0", "rom_1.bin"});
+  EXPECT_EQ(join.status, 0) << join.err;
+  EXPECT_EQ(join.out, std::string("\xEE\x01\x02\x03\xEE\xEE\xEE\xEE\x08\x09", 10));
+}
+
+// The steps take the merged image: one CRC over both inputs.
+TEST(ImageStepsCommandLine, TheStepsTakeTheMergedImage) {
+  TempDir dir;
+  WriteBytes(dir.File("boot.hex"), HexRecord(0x0000, {'1', '2', '3', '4'}) + kEndOfFile);
+  WriteBytes(dir.File("app.hex"), HexRecord(0x0004, {'5', '6', '7', '8', '9'}) + kEndOfFile);
+  const CliRun run = RunCli(dir, {"--format", "bin", "--width", "8", "--merge", "-o", "fw.bin", "--crc", "crc32",
+                                  "--crc-at", "9", "boot.hex", "app.hex"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "fw.bin: crc32 0xCBF43926 over 0x00000000..0x00000008 stored at 0x00000009\n");
+  EXPECT_EQ(ReadBytes(dir.File("fw.bin")), "123456789\x26\x39\xF4\xCB");
+}
+
 }  // namespace
