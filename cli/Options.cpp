@@ -99,7 +99,7 @@ const std::u16string_view kUsage =
     u"                       wexal-convert --format ihex --lanes 2 -o rom.hex fw.hex\n"
     u"  --lane-bytes B     the bytes a lane takes at a time: 1 (the default) or 2\n"
     u"                       wexal-convert --format bin --lanes 2 --lane-bytes 2 fw.hex\n"
-    u"  --interleave N     the N FILEs, in order, are lanes 0 to N-1 of one image,\n"
+    u"  --interleave N     the N INPUTs, in order, are lanes 0 to N-1 of one image,\n"
     u"                     written to -o OUT (the inverse of --lanes)\n"
     u"                       wexal-convert --format ihex --interleave 2 -o fw.hex\n"
     u"                         rom_0.hex rom_1.hex\n"
