@@ -70,42 +70,53 @@ inline char* FormatAddressBytes(std::uint64_t value, unsigned bytes, unsigned& s
 
 // Cuts the bytes of image from byte address offset on into records of at
 // most recordBytes (1 to 255) bytes each, in ascending address order, and
-// calls emit(address, bytes, count) for each, address counted from offset.
-// A record never spans a gap, nor, when blockBytes is not 0, a multiple of
-// blockBytes (a power of two); runs that meet are one. No byte of image is
-// below offset.
+// calls emit(address, bytes, count, records) for records consecutive
+// records of count bytes each (most often many of recordBytes straight from
+// a run, sometimes one shorter), address counted from offset. A record never
+// spans a gap, nor, when blockBytes is not 0, a multiple of blockBytes (a
+// power of two), and the records of one call lie in one such block; runs
+// that meet are one. No byte of image is below offset.
 template <class Emit>
 void ForEachRecord(const ByteImage& image, std::uint64_t offset, unsigned recordBytes, std::uint64_t blockBytes,
                    Emit&& emit) {
   std::uint8_t pending[255];  // a record that the next run may go on with
   size_t pendingSize = 0;
   std::uint64_t pendingAt = 0;
+  // The bytes from at up to the next multiple of blockBytes, at most size.
+  const auto inBlock = [blockBytes](std::uint64_t at, size_t size) {
+    return blockBytes == 0 ? size : static_cast<size_t>(std::min<std::uint64_t>(size, blockBytes - (at & (blockBytes - 1))));
+  };
   image.ForEachRun([&](std::uint64_t start, const std::uint8_t* bytes, size_t size) {
     std::uint64_t at = start - offset;
     if (pendingSize > 0 && at != pendingAt + pendingSize) {
-      emit(pendingAt, static_cast<const std::uint8_t*>(pending), pendingSize);
+      emit(pendingAt, static_cast<const std::uint8_t*>(pending), pendingSize, size_t{1});
       pendingSize = 0;
     }
     while (size > 0) {
-      // The bytes the record that holds at can still take.
-      size_t room = recordBytes - pendingSize;
-      if (blockBytes != 0) room = static_cast<size_t>(std::min<std::uint64_t>(room, blockBytes - (at & (blockBytes - 1))));
+      const size_t room = std::min(recordBytes - pendingSize, inBlock(at, size));
+      if (pendingSize == 0 && room == recordBytes) {
+        // Whole records straight from the run.
+        const size_t records = inBlock(at, size) / recordBytes;
+        emit(at, bytes, size_t{recordBytes}, records);
+        at += records * recordBytes;
+        bytes += records * recordBytes;
+        size -= records * recordBytes;
+        continue;
+      }
+      // A record shorter than recordBytes (at a block's end) or one that the
+      // next run may go on with.
       const size_t take = std::min(room, size);
-      if (pendingSize == 0 && take == room) {
-        emit(at, bytes, take);
-      } else {
-        if (pendingSize == 0) pendingAt = at;
-        std::memcpy(pending + pendingSize, bytes, take);
-        pendingSize += take;
-        if (take == room) {
-          emit(pendingAt, static_cast<const std::uint8_t*>(pending), pendingSize);
-          pendingSize = 0;
-        }
+      if (pendingSize == 0) pendingAt = at;
+      std::memcpy(pending + pendingSize, bytes, take);
+      pendingSize += take;
+      if (take == room) {
+        emit(pendingAt, static_cast<const std::uint8_t*>(pending), pendingSize, size_t{1});
+        pendingSize = 0;
       }
       at += take;
       bytes += take;
       size -= take;
     }
   });
-  if (pendingSize > 0) emit(pendingAt, static_cast<const std::uint8_t*>(pending), pendingSize);
+  if (pendingSize > 0) emit(pendingAt, static_cast<const std::uint8_t*>(pending), pendingSize, size_t{1});
 }
