@@ -22,8 +22,9 @@ build=${WEXAL_BUILD:-$root/build/native}
 win32=${WEXAL_WIN32_BUILD:-$root/build/win32}
 reps=${BENCH_REPS:-7}
 
-cmake --build "$build" --target wexal-convert bench-data >/dev/null
+cmake --build "$build" --target wexal-convert wexal-io-floor bench-data >/dev/null
 convert="$build/cli/wexal-convert"
+ioFloor="$build/bench/wexal-io-floor"
 data=$(sed -n 's/^WEXAL_BENCH_DATA_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 records="$data/records.hex"    # 16 MiB of data in CR LF records
 oneLine="$data/one-line.hex"   # CR-only records: one line of 256 MiB
@@ -32,7 +33,7 @@ outputs=("$data"/records_converted.txt "$data"/records_converted2.txt
          "$data"/one-line_converted.txt "$data"/one-line_converted2.txt
          "$data"/cp.out "$data"/srec_cat.out "$data"/objcopy.out
          "$data"/method1.words "$data"/srec_cat.words "$data"/extended1.words "$data"/time.out
-         "$data"/plain1.out "$data"/plain2.out)
+         "$data"/plain1.out "$data"/plain2.out "$data"/floor.out)
 cleanUp() { rm -f "${outputs[@]}"; }
 trap cleanUp EXIT
 cleanUp
@@ -44,7 +45,8 @@ fail() {
 
 # --- The runs, each converting (or copying) the records file ---------------
 
-runs=(cp method1 method2 method1-extended method2-extended-fix method1-strict method2-strict srec_cat)
+runs=(cp floor1 floor1-map floor2 method1 method2 method1-extended method2-extended-fix method1-strict method2-strict
+      srec_cat)
 command -v objcopy >/dev/null && runs+=(objcopy)
 # The runs of wexal-convert: the plain methods, then the options.
 declare -A argsOf=(
@@ -56,6 +58,7 @@ converterRuns=(method1 method2 method1-extended method2-extended-fix method1-str
 outputOf() {
   case $1 in
     cp) echo "$data/cp.out" ;;
+    floor*) echo "$data/floor.out" ;;
     srec_cat) echo "$data/srec_cat.out" ;;
     objcopy) echo "$data/objcopy.out" ;;
     method1*) echo "$data/records_converted.txt" ;;
@@ -66,6 +69,11 @@ outputOf() {
 run() {
   case $1 in
     cp) cp --reflink=never "$records" "$data/cp.out" ;;
+    # The input and output work of the plain methods alone: the input read
+    # (or mapped) as the converter reads it, the output's bytes written.
+    floor1) "$ioFloor" read "$records" "$data/floor.out" "$plain1Bytes" ;;
+    floor1-map) "$ioFloor" map "$records" "$data/floor.out" "$plain1Bytes" ;;
+    floor2) "$ioFloor" read "$records" "$data/floor.out" "$plain2Bytes" ;;
     srec_cat) srec_cat "$records" -intel -byte-swap 2 -o "$data/srec_cat.out" -vmem 16 ;;
     objcopy) objcopy -I ihex -O verilog --verilog-data-width 2 "$records" "$data/objcopy.out" ;;
     # shellcheck disable=SC2086 # the arguments are words
@@ -105,6 +113,12 @@ awk -v output="$data/records_converted2.txt" -f "$bench/check-method2.awk" "$rec
 [ "$(size "$data/records_converted2.txt")" = "$(size "$records")" ] ||
   fail "method 2's output is not as long as its input"
 mv "$data/records_converted2.txt" "$data/plain2.out"
+plain1Bytes=$(size "$data/plain1.out")
+plain2Bytes=$(size "$data/plain2.out")
+for tool in floor1 floor1-map; do
+  run $tool || fail "$tool failed"
+  [ "$(size "$data/floor.out")" = "$plain1Bytes" ] || fail "$tool did not write as many bytes as method 1"
+done
 
 # With --extended, method 1's words are srec_cat's and so are its addresses.
 run method1-extended || fail "method 1 --extended failed"
@@ -149,6 +163,17 @@ oneLineBytes=$(size "$oneLine")
 verdict() { awk -v v="$1" -v op="$2" -v t="$3" \
   'BEGIN { ok = op == "<=" ? v <= t : v >= t; print ok ? "PASS" : "MISS" }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# The median over the rounds of a's time / b's time in the same round: the
+# two ran one after the other, so a drift of the machine's speed between
+# rounds cancels out.
+roundRatio() {
+  awk -v a="${times[$1]}" -v b="${times[$2]}" 'BEGIN {
+    n = split(a, x, " "); split(b, y, " ")
+    for (i = 1; i <= n; i++) r[i] = x[i] / y[i]
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && r[j - 1] > r[j]; j--) { t = r[j]; r[j] = r[j - 1]; r[j - 1] = t }
+    printf "%.2f", r[int((n + 1) / 2)]
+  }'
+}
 
 echo
 echo "wexal-convert benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -156,7 +181,9 @@ echo "input: $records, $inputBytes bytes (16 MiB of data, 16-byte records, CR LF
 echo "median wall time of $reps alternating rounds (MB/s = input bytes / time):"
 declare -A labels=(
   [cp]="cp --reflink=never" [srec_cat]="srec_cat -byte-swap 2 -vmem 16"
-  [objcopy]="objcopy -O verilog, width 2")
+  [objcopy]="objcopy -O verilog, width 2"
+  [floor1]="I/O alone, method 1's output" [floor1-map]="I/O alone, method 1's output, input mapped"
+  [floor2]="I/O alone, method 2's output")
 for tool in "${converterRuns[@]}"; do labels[$tool]="wexal-convert ${argsOf[$tool]}"; done
 for tool in "${runs[@]}"; do
   printf '  %-52s %9s ms %9s MB/s\n' "${labels[$tool]}" "${ms[$tool]}" \
@@ -169,6 +196,34 @@ for tool in "${converterRuns[@]}"; do
   bySrec=$(ratio "${ms[srec_cat]}" "${ms[$tool]}")
   printf '  %-52s run/cp %5s  %s   srec_cat/run %6s  %s\n' "${labels[$tool]}" \
     "$toCp" "$(verdict "$toCp" '<=' 2)" "$bySrec" "$(verdict "$bySrec" '>=' 30)"
+done
+
+# The floor: what the plain runs' reads and writes cost alone, beside cp.
+echo "the I/O floor (the same reads and writes, no conversion):"
+for tool in floor1 floor1-map floor2; do
+  printf '  %-52s floor/cp %5s\n' "${labels[$tool]}" "$(roundRatio "$tool" cp)"
+done
+printf '  %-52s run/floor %5s\n' "${labels[method1]}" "$(roundRatio method1 floor1)"
+printf '  %-52s run/floor %5s\n' "${labels[method2]}" "$(roundRatio method2 floor2)"
+
+# The options against the plain run of the same method (these ratios move
+# less from machine to machine than those to cp), and the plain runs against
+# cp at the tighter target; each the median of the rounds' own ratios.
+declare -A plainOf=(
+  [method1-extended]=method1 [method2-extended-fix]=method2
+  [method1-strict]=method1 [method2-strict]=method2)
+declare -A targetOf=(
+  [method1]=1.5 [method2]=1.5
+  [method1-extended]=1.1 [method2-extended-fix]=1.1
+  [method1-strict]=1.2 [method2-strict]=1.2)
+echo "ratios to the plain run of the same method, median of the rounds' ratios (targets: --extended," \
+  "--extended --fix-checksums <= 1.1, --strict <= 1.2; plain/cp <= 1.5):"
+for tool in "${converterRuns[@]}"; do
+  base=${plainOf[$tool]:-cp}
+  toBase=$(roundRatio "$tool" "$base")
+  baseLabel=$([ "$base" = cp ] && echo cp || echo plain)
+  printf '  %-52s run/%-5s %5s  %s\n' "${labels[$tool]}" "$baseLabel" "$toBase" \
+    "$(verdict "$toBase" '<=' "${targetOf[$tool]}")"
 done
 
 # --- The 32-bit Windows build under Wine ------------------------------------
@@ -209,14 +264,15 @@ if [ -f "$exe" ] && command -v wine >/dev/null; then
   done
   wineserver -k >/dev/null 2>&1 || true
   wineMedian() { tr ' ' '\n' <<<"${wineTimes[$1]}" | grep . | sort -n | awk '{v[NR] = $1} END {printf "%.1f", v[int((NR + 1) / 2)] / 1e6}'; }
-  echo "32-bit Windows build under Wine (median of $reps; 'start-up' is wexal-convert.exe --version):"
+  echo "32-bit Windows build under Wine (median of $reps; 'start-up' is wexal-convert.exe --version; target: <= 1.5 x native):"
   startUp=$(wineMedian version)
   printf '  %-52s %9s ms\n' "start-up under Wine" "$startUp"
   for tool in method1 method2; do
     total=$(wineMedian "$tool")
     net=$(awk -v t="$total" -v s="$startUp" 'BEGIN { printf "%.1f", t - s }')
-    printf '  %-52s %9s ms, %s ms less start-up: %s x native, %s x cp\n' "wexal-convert.exe ${argsOf[$tool]}" \
-      "$total" "$net" "$(ratio "$net" "${ms[$tool]}")" "$(ratio "$net" "${ms[cp]}")"
+    toNative=$(ratio "$net" "${ms[$tool]}")
+    printf '  %-52s %9s ms, %s ms less start-up: %s x native  %s, %s x cp\n' "wexal-convert.exe ${argsOf[$tool]}" \
+      "$total" "$net" "$toNative" "$(verdict "$toNative" '<=' 1.5)" "$(ratio "$net" "${ms[cp]}")"
   done
 else
   echo "32-bit Windows build: $exe or wine missing (make win32), not timed"
@@ -259,3 +315,4 @@ for tool in "${converterRuns[@]}"; do
 done
 echo "  (one-line.hex: $oneLineBytes bytes, a single line of CR-ended records; outputs checked)"
 WEXAL_BUILD=$build BENCH_REPS=$reps bash "$bench/images.sh"  # the memory images of --format
+WEXAL_BUILD=$build BENCH_REPS=$reps bash "$bench/crc.sh"  # the CRCs of --crc

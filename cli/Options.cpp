@@ -4,7 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "convert/records/HexDigits.h"
+#include "cli/Number.h"
+#include "cli/TransformOptions.h"
 
 const std::u16string_view kUsage =
     u"Usage: wexal-convert --method 1|2 [OPTION]... FILE...\n"
@@ -64,12 +65,48 @@ const std::u16string_view kUsage =
     u"  --no-header        lattice: the words alone, one a line, as $readmemh reads\n"
     u"                     them\n"
     u"                       wexal-convert --format lattice --no-header firmware.hex\n"
+    u"Image steps, between reading and writing, always in this order: inputs ->\n"
+    u"merge or interleave -> range -> fill-range -> crc -> offset -> lanes -> words\n"
+    u"-> format. A range is START:END, END not included, 0x100000000 at most.\n"
+    u"  --range START:END  keep only the bytes inside\n"
+    u"                       wexal-convert --format vmem --range 0x100:0x200 fw.hex\n"
+    u"  --fill-range START:END\n"
+    u"                     every byte inside that no input sets gets the --fill byte,\n"
+    u"                     in every format and for the CRC (256 MiB at most)\n"
+    u"                       wexal-convert --format vmem --fill-range 0:0x8000 fw.hex\n"
+    u"  --crc NAME         a CRC of the bytes, stored at --crc-at: crc32, crc32c,\n"
+    u"                     crc32-mpeg2, crc16-ccitt, crc16-xmodem, crc16-modbus,\n"
+    u"                     crc16-arc or crc16-kermit; its value on standard error\n"
+    u"                       wexal-convert --format bin --crc crc32 --crc-at 0x7FFC fw.hex\n"
+    u"  --crc-at ADDR      where the CRC goes (2 or 4 bytes, little-endian), never\n"
+    u"                     onto bytes an input sets (exit status 1)\n"
+    u"                       wexal-convert --format bin --crc crc16-arc --crc-at 256 fw.hex\n"
+    u"  --crc-range START:END\n"
+    u"                     the bytes the CRC covers (by default from the lowest byte\n"
+    u"                     held up to --crc-at), holes counted as the --fill byte\n"
+    u"                       wexal-convert --format bin --crc crc32c --crc-at 0\n"
+    u"                         --crc-range 4:0x8000 fw.hex\n"
+    u"  --crc-big-endian   store the CRC most significant byte first\n"
+    u"                       wexal-convert --format bin --crc crc32 --crc-at 0x7FFC\n"
+    u"                         --crc-big-endian fw.hex\n"
+    u"  --lanes N          N outputs, one a byte lane (2 to 256): with a = address -\n"
+    u"                     offset, byte a goes to lane (a / B) mod N at (a / (B * N))\n"
+    u"                     * B + a mod B, in OUT_0.ext ... OUT_N-1.ext (OUT: -o, or\n"
+    u"                     the output FILE would have), each written with offset 0\n"
+    u"                       wexal-convert --format ihex --lanes 2 -o rom.hex fw.hex\n"
+    u"  --lane-bytes B     the bytes a lane takes at a time: 1 (the default) or 2\n"
+    u"                       wexal-convert --format bin --lanes 2 --lane-bytes 2 fw.hex\n"
+    u"  --interleave N     the N FILEs, in order, are lanes 0 to N-1 of one image,\n"
+    u"                     written to -o OUT (the inverse of --lanes)\n"
+    u"                       wexal-convert --format ihex --interleave 2 -o fw.hex\n"
+    u"                         rom_0.hex rom_1.hex\n"
     u"  -o, --output OUT   the output of the one FILE; - for standard output\n"
     u"                       wexal-convert --format vmem -o - firmware.hex\n"
     u"  --help             show this text\n"
     u"  --version          show the version\n"
     u"Exit status: 0 all converted (warnings are printed, FILE:LINE:COLUMN: warning:),\n"
-    u"1 a file failed the format check (or, with the options, stopped on a problem),\n"
+    u"1 a file failed the format check (or, with the options, stopped on a problem;\n"
+    u"or a CRC would overwrite bytes an input sets),\n"
     u"2 a file error ended the batch, 64 usage error.\n";
 
 namespace {
@@ -86,26 +123,6 @@ std::optional<Method> ParseMethod(std::u16string_view text) {
   return std::nullopt;
 }
 
-// A number in decimal, or in hex after 0x or 0X; none for anything else,
-// or a number above 2^64 - 1.
-std::optional<std::uint64_t> ParseNumber(std::u16string_view text) {
-  unsigned base = 10;
-  if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
-    base = 16;
-    text.remove_prefix(2);
-  }
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char16_t c : text) {
-    const int value16 = c < 0x80 ? HexDigitValue(static_cast<char>(c)) : -1;
-    if (value16 < 0 || static_cast<unsigned>(value16) >= base) return std::nullopt;
-    const auto digit = static_cast<unsigned>(value16);
-    if (value > (UINT64_MAX - digit) / base) return std::nullopt;
-    value = value * base + digit;
-  }
-  return value;
-}
-
 // What the arguments say, before the rules between them are checked.
 struct Arguments {
   std::optional<Method> method;
@@ -115,6 +132,7 @@ struct Arguments {
   ImageWriterOptions writer;
   std::optional<std::u16string_view> recordBytes;  // as given, checked against the format
   std::optional<CString> output;
+  TransformArguments transforms;
   std::vector<CString> files;
   std::u16string_view firstMethodOption;  // the first option only the methods take, or empty
   std::u16string_view firstImageOption;   // the first option only --format takes, or empty
@@ -122,7 +140,9 @@ struct Arguments {
 
 // Takes the value of one option; a usage error when it is not one.
 std::optional<UsageError> TakeValue(std::u16string_view name, std::u16string_view value, Arguments& parsed) {
-  if (name == u"--method") {
+  if (IsTransformValueOption(name)) {
+    if (std::optional<CString> message = TakeTransformValue(name, value, parsed.transforms)) return UsageError{*message};
+  } else if (name == u"--method") {
     parsed.method = ParseMethod(value);
     if (!parsed.method) return Error(u"the method must be 1 or 2, not ", value);
   } else if (name == u"--format") {
@@ -166,6 +186,9 @@ constexpr ValueOption kValueOptions[] = {
     {u"--method", u"-m", true, false}, {u"--format", u"", false, false}, {u"--width", u"", false, true},
     {u"--offset", u"", false, true},   {u"--depth", u"", false, true},   {u"--fill", u"", false, true},
     {u"--record-bytes", u"", false, true}, {u"--output", u"-o", false, true},
+    {u"--range", u"", false, true},    {u"--fill-range", u"", false, true}, {u"--crc", u"", false, true},
+    {u"--crc-at", u"", false, true},   {u"--crc-range", u"", false, true},  {u"--lanes", u"", false, true},
+    {u"--lane-bytes", u"", false, true}, {u"--interleave", u"", false, true},
 };
 
 void NoteOption(std::u16string_view name, bool methodOnly, bool imageOnly, Arguments& parsed) {
@@ -202,12 +225,20 @@ Request Check(Arguments parsed) {
     if (!parsed.firstMethodOption.empty()) return Error(u"--format cannot be used with ", parsed.firstMethodOption);
     if (parsed.files.empty()) return Error(u"no file given");
     if (usesStandardStream && parsed.files.size() > 1) return Error(u"- must be the only file");
-    if (parsed.output && parsed.files.size() > 1) {
+    if (parsed.output && parsed.files.size() > 1 && parsed.transforms.interleave == 0) {
       return Error(u"--output takes the output of one file, not of several");
     }
     if (std::optional<UsageError> error = CheckFormatOptions(*parsed.format, parsed)) return *error;
+    TransformRequest steps;
+    const TransformContext context{parsed.layout,
+                                   FactsOf(*parsed.format).dense,
+                                   parsed.files.size(),
+                                   parsed.output.has_value(),
+                                   parsed.output == CString(kStandardStream),
+                                   usesStandardStream};
+    if (std::optional<CString> message = CheckTransforms(parsed.transforms, context, steps)) return UsageError{*message};
     return ImageRequest{{*parsed.format, parsed.layout, parsed.writer}, std::move(parsed.files),
-                        std::move(parsed.output)};
+                        std::move(parsed.output), steps};
   }
   if (!parsed.firstImageOption.empty()) return Error(parsed.firstImageOption, u" needs --format");
   if (!parsed.method) return Error(u"no --method or --format given");
@@ -245,6 +276,9 @@ Request ParseArguments(const std::vector<CString>& arguments) {
     } else if (argument == u"--fix-checksums") {
       parsed.options.fixChecksums = true;
       NoteOption(argument, true, false, parsed);
+    } else if (IsTransformFlag(argument)) {
+      TakeTransformFlag(argument, parsed.transforms);
+      NoteOption(argument, false, true, parsed);
     } else if (argument == u"--big-endian") {
       parsed.layout.bigEndian = true;
       NoteOption(argument, false, true, parsed);

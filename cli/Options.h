@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "convert/words/Convert.h"
+#include "cli/TransformOptions.h"
 #include "convert/image/ConvertImage.h"
 #include "framework/String.h"
 #include "WexalVersion.h"
@@ -26,6 +27,7 @@ struct ImageRequest {
   ImageOptions options;
   std::vector<CString> files;     // kStandardStream alone: standard input
   std::optional<CString> output;  // -o, for the one file; kStandardStream: standard output
+  TransformRequest steps;         // between reading and writing
 };
 struct HelpRequest {};
 struct VersionRequest {};

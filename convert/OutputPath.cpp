@@ -16,3 +16,15 @@ CString WithExtension(const CString& inputPath, std::u16string_view extension) {
   desPath += extension;
   return desPath;
 }
+
+CString WithLaneNumber(const CString& path, unsigned lane) {
+  const size_t nameAt = path.find_last_of(u"/\\") + 1;
+  const size_t dot = path.rfind(u'.');
+  const size_t at = dot != CString::npos && dot > nameAt ? dot : path.size();
+  CString number;
+  do {
+    number.insert(number.begin(), static_cast<char16_t>(u'0' + lane % 10));
+    lane /= 10;
+  } while (lane != 0);
+  return path.substr(0, at) + u"_" + number + path.substr(at);
+}

@@ -17,3 +17,8 @@ CString OutputPath(const CString& inputPath, std::u16string_view suffix);
 // the name has none. Both "/" and "\\" end a folder name.
 // C:\a\fw.hex gives C:\a\fw.vmem for ".vmem"; a.d/fw gives a.d/fw.vmem.
 CString WithExtension(const CString& inputPath, std::u16string_view extension);
+
+// path with "_" and lane's number before the extension of its file name (as
+// WithExtension finds it), or at its end when the name has none.
+// rom.bin gives rom_0.bin for lane 0; a.d/rom gives a.d/rom_1 for lane 1.
+CString WithLaneNumber(const CString& path, unsigned lane);

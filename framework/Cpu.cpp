@@ -11,3 +11,15 @@ bool CpuHasSse2() {
 }
 
 #endif
+
+#if defined(WEXAL_HAS_CRC32_INSTRUCTION)
+
+bool CpuHasSse42() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse4.2") != 0;
+  }();
+  return has;
+}
+
+#endif

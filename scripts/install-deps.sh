@@ -8,7 +8,11 @@ packages=(
   clang libclang-rt-14-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 wine64 xvfb xauth x11-utils
+  # The end-to-end drops: an X11 client that drags files onto the program.
+  libx11-dev
   fonts-arphic-uming fonts-wqy-zenhei
+  # SimSun's stand-in at 144 DPI: its cell grows as SimSun's does (12 -> 18 px).
+  fonts-arphic-gbsn00lp
   srecord imagemagick zip time strace
   # Icarus Verilog: a $readmemh that reads the images back in the tests.
   iverilog

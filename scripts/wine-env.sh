@@ -12,7 +12,10 @@
 # settings the program needs under Wine: the dialog font "宋体" (and SimSun)
 # replaced by "AR PL UMing CN", so that Chinese text renders, and unmanaged
 # X11 windows ("Managed"="N"), so that windows appear and vanish at once without
-# a window manager. Idempotent; returns at once when the prefix is ready. Safe
+# a window manager. Two optional settings of the prefix, for the tests and
+# pictures at high DPI: WEXAL_WINE_DPI (the prefix's LogPixels, e.g. 144) and
+# WEXAL_WINE_SONG_FONT (the stand-in for 宋体/SimSun, e.g. "AR PL SungtiL GB",
+# which scales as SimSun does). Idempotent; returns at once when the prefix is ready. Safe
 # to call from several processes at the same time (they take turns on a lock).
 # Waits with `wineserver -w` only on this prefix. Returns non-zero on failure.
 
@@ -29,7 +32,9 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 # Bump when the settings below change, so that existing prefixes are updated.
-wexal_wine_settings_version=2
+# The optional DPI and font are part of the stamp too.
+wexal_wine_settings_version="2${WEXAL_WINE_DPI:+:dpi$WEXAL_WINE_DPI}${WEXAL_WINE_SONG_FONT:+:$WEXAL_WINE_SONG_FONT}"
+wexal_wine_song_font="${WEXAL_WINE_SONG_FONT:-AR PL UMing CN}"
 
 # The registry settings, as the text of a .reg file (written as UTF-16LE with a
 # byte-order mark so that the Chinese value name survives the import).
@@ -38,12 +43,18 @@ wexal_wine_settings_reg() {
     'Windows Registry Editor Version 5.00' \
     '' \
     '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
-    '"宋体"="AR PL UMing CN"' \
-    '"SimSun"="AR PL UMing CN"' \
+    "\"宋体\"=\"$wexal_wine_song_font\"" \
+    "\"SimSun\"=\"$wexal_wine_song_font\"" \
     '' \
     '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' \
     '"Managed"="N"' \
     ''
+  if [ -n "${WEXAL_WINE_DPI:-}" ]; then
+    printf '%s\r\n' \
+      '[HKEY_CURRENT_USER\Control Panel\Desktop]' \
+      "\"LogPixels\"=dword:$(printf '%08x' "$WEXAL_WINE_DPI")" \
+      ''
+  fi
 }
 
 wexal_wine_prefix() {
@@ -69,7 +80,7 @@ wexal_wine_prefix() {
     # The registry reaches user.reg when the prefix's wineserver ends.
     wineserver -w
     if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" ||
-       ! grep -q '"SimSun"="AR PL UMing CN"' "$WINEPREFIX/user.reg"; then
+       ! grep -q "\"SimSun\"=\"$wexal_wine_song_font\"" "$WINEPREFIX/user.reg"; then
       echo "wine-env: the settings did not reach $WINEPREFIX/user.reg" >&2
       exit 1
     fi

@@ -2,21 +2,20 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
+#include "framework/win32/DroppedFiles.h"
 #include "framework/win32/FileDialog.h"
 #include "framework/win32/MessageBox.h"
 #include "framework/win32/PaintDC.h"
 #include "framework/win32/ResourceString.h"
 #include "framework/win32/WinApp.h"
 #include "ui/AboutDlg.h"
-#include "ui/Converters.h"
+#include "ui/Batch.h"
 
 namespace {
 
-constexpr std::u16string_view kMethod1 = u"方法一";
-constexpr std::u16string_view kMethod2 = u"方法二";
 constexpr std::u16string_view kChooseMethodMessage = u"请选择方法";
-constexpr std::u16string_view kFinishedMessage = u"转换完成！";
 constexpr std::u16string_view kTooManyFilesMessage = u"选择的文件太多，请分批选择。";
 
 // Room for the folder and all the names of a multiple selection.
@@ -24,6 +23,18 @@ constexpr DWORD kFileNameBufferSize = 4000;
 
 static_assert((IDM_ABOUTBOX & 0xFFF0) == IDM_ABOUTBOX && IDM_ABOUTBOX < 0xF000,
               "a system command keeps its low four bits free and stays below SC_SIZE");
+
+// Marks a batch as running for as long as the object lives.
+class BatchRunning {
+ public:
+  explicit BatchRunning(bool& running) : running_(running) { running_ = true; }
+  ~BatchRunning() { running_ = false; }
+  BatchRunning(const BatchRunning&) = delete;
+  BatchRunning& operator=(const BatchRunning&) = delete;
+
+ private:
+  bool& running_;
+};
 
 }  // namespace
 
@@ -35,6 +46,7 @@ BEGIN_MESSAGE_MAP(CWexalDlg, CDialog)
   ON_WM_PAINT()
   ON_WM_QUERYDRAGICON()
   ON_BN_CLICKED(IDOK, &CWexalDlg::OnStart)
+  ON_WM_DROPFILES()
 END_MESSAGE_MAP()
 
 void CWexalDlg::DoDataExchange(CDataExchange* pDX) {
@@ -57,6 +69,8 @@ BOOL CWexalDlg::OnInitDialog() {
 
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
+
+  DragAcceptFiles(TRUE);
 
   return TRUE;
 }
@@ -90,13 +104,17 @@ void CWexalDlg::OnPaint() {
 
 HCURSOR CWexalDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
-void CWexalDlg::OnStart() {
-  CString choice;
+bool CWexalDlg::ReadMethod(CString& choice) {
   m_comboMethod.GetWindowText(choice);
-  if (choice.empty()) {
-    AfxMessageBox(CString(kChooseMethodMessage), MessageIcon::exclamation);
-    return;
-  }
+  if (!choice.empty()) return true;
+  AfxMessageBox(CString(kChooseMethodMessage), MessageIcon::exclamation);
+  return false;
+}
+
+void CWexalDlg::OnStart() {
+  const BatchRunning running(m_batchRunning);
+  CString choice;
+  if (!ReadMethod(choice)) return;
 
   CFileDialog cfDlg(TRUE, u"txt", nullptr, OFN_ALLOWMULTISELECT, u"*.txt||");
   auto fileNameBuffer = std::make_unique<wchar_t[]>(kFileNameBufferSize);  // all NUL: no initial name
@@ -118,16 +136,9 @@ void CWexalDlg::OnStart() {
 
   try {
     if (cfDlg.DoModal() == IDOK) {
-      POSITION pos = cfDlg.GetStartPosition();
-      while (pos != nullptr) {
-        const CString fileName = cfDlg.GetNextPathName(pos);
-        if (choice == kMethod1) {
-          ConvertMethod1(fileName);
-        } else if (choice == kMethod2) {
-          ConvertMethod2(fileName);
-        }
-      }
-      AfxMessageBox(CString(kFinishedMessage), MessageIcon::exclamation);
+      std::vector<CString> paths;
+      for (POSITION pos = cfDlg.GetStartPosition(); pos != nullptr;) paths.push_back(cfDlg.GetNextPathName(pos));
+      ConvertBatch(choice, paths);
     } else if (cfDlg.SelectionDidNotFit()) {
       AfxMessageBox(CString(kTooManyFilesMessage), MessageIcon::exclamation);
     }
@@ -136,4 +147,22 @@ void CWexalDlg::OnStart() {
     throw;
   }
   endRun();
+}
+
+// The flag covers the whole of a batch; a window the dialog owns (the About
+// box too) disables it while open.
+bool CWexalDlg::TakesDrops() const { return !m_batchRunning && IsWindowEnabled(); }
+
+void CWexalDlg::OnDropFiles(HDROP hDropInfo) {
+  const CDroppedFiles drop(hDropInfo);  // finished on every way out
+  if (!TakesDrops()) return;
+  const BatchRunning running(m_batchRunning);
+  CString choice;
+  if (!ReadMethod(choice)) return;
+
+  std::vector<CString> files;
+  std::vector<CString> folders;
+  for (const CString& path : drop.GetPaths()) (IsFolder(path) ? folders : files).push_back(path);
+  if (!folders.empty()) AfxMessageBox(FoldersMessage(folders), MessageIcon::exclamation);
+  if (!files.empty()) ConvertBatch(choice, files);
 }

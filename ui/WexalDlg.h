@@ -1,7 +1,8 @@
 #pragma once
 // The main dialog (template IDD_WEXAL_DIALOG): the method combo box, Start
-// and Exit. Start converts the files the user selects with the chosen method;
-// Exit, Esc and the close box end the dialog.
+// and Exit. Start converts the files the user selects with the chosen method,
+// and so does a drop of files onto the dialog; Exit, Esc and the close box
+// end the dialog.
 
 #include "framework/win32/ComboBox.h"
 #include "framework/win32/Dialog.h"
@@ -35,8 +36,24 @@ class CWexalDlg : public CDialog {
   // directory is restored.
   void OnStart();
 
+  // Files dropped onto the dialog: converted as if selected in Start's file
+  // dialog, in the order given. Dropped folders are not converted: one
+  // message lists them first. Ignored while a batch runs or a window the
+  // dialog owns (message box, file dialog, About box) is open.
+  void OnDropFiles(HDROP hDropInfo);
+
   HICON m_hIcon;
   CComboBox m_comboMethod;
+
+ private:
+  // The combo box's text into choice; when it is empty, asks for a method
+  // and returns false.
+  bool ReadMethod(CString& choice);
+
+  // Whether a drop now starts a batch.
+  bool TakesDrops() const;
+
+  bool m_batchRunning = false;
 
   DECLARE_MESSAGE_MAP()
 };

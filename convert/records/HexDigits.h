@@ -81,9 +81,19 @@ inline char* FormatHexAtLeast(std::uint64_t value, int digits, char* out) {
 // Writes value in upper-case hex, at least four digits and at most eight;
 // returns the end.
 inline char* FormatHexAtLeast4(std::uint32_t value, char* out) {
-  // Above 0xFFFF: the high half's digits, then the low half's four.
-  if (value > 0xFFFF) out = FormatHexAtLeast(value >> 16, 1, out);
-  return FormatHexWord(static_cast<std::uint16_t>(value & 0xFFFF), out);
+  if (value <= 0xFFFF) return FormatHexWord(static_cast<std::uint16_t>(value), out);
+  // Five to eight digits: the low four, then pairs back to the front, then
+  // an odd first digit.
+  char* const end = out + HexDigitsOf(value);
+  char* p = end - 4;
+  FormatHexWord(static_cast<std::uint16_t>(value & 0xFFFF), p);
+  std::uint32_t rest = value >> 16;
+  for (; p - out >= 2; rest >>= 8) {
+    p -= 2;
+    FormatHexByte(static_cast<std::uint8_t>(rest & 0xFF), p);
+  }
+  if (p != out) *out = kUpperHexPairs[rest & 0xF][1];
+  return end;
 }
 
 // The longest text FormatHexAtLeast4 writes.

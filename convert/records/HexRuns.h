@@ -46,16 +46,20 @@ WEXAL_TARGET_SSE2 inline __m128i Load16Sse2(const char* p) {
 
 // The bytes that the eight digit pairs of sixteen characters write, one in
 // each 16-bit lane (the first digit of a pair at an even position); the
-// characters' being hex digits checked into all. A digit's value is c - '0',
-// a letter's (c | 0x20) - 'a' + 10.
-WEXAL_TARGET_SSE2 inline __m128i HexPairBytesSse2(__m128i block, __m128i& all) {
-  const __m128i digit = _mm_sub_epi8(block, _mm_set1_epi8('0'));
-  const __m128i letter = _mm_sub_epi8(_mm_or_si128(block, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
-  const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+// characters' being hex digits checked into all. A character is a digit when
+// it is in '0' to '9', a letter when c | 0x20 is in 'a' to 'f' (a range
+// check is one wrapping add that moves the range to the bottom of the signed
+// bytes, then one compare); the value of either is its low four bits, and 9
+// more for a letter.
+WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline __m128i HexPairBytesSse2(__m128i block, __m128i& all) {
+  const __m128i isDigit =
+      _mm_cmplt_epi8(_mm_add_epi8(block, _mm_set1_epi8(static_cast<char>(0x80 - '0'))), _mm_set1_epi8(-128 + 10));
+  const __m128i lower = _mm_or_si128(block, _mm_set1_epi8(0x20));
+  const __m128i isLetter =
+      _mm_cmplt_epi8(_mm_add_epi8(lower, _mm_set1_epi8(static_cast<char>(0x80 - 'a'))), _mm_set1_epi8(-128 + 6));
   all = _mm_and_si128(all, _mm_or_si128(isDigit, isLetter));
-  const __m128i letterValue = _mm_add_epi8(letter, _mm_set1_epi8(10));
-  const __m128i values = _mm_or_si128(_mm_and_si128(digit, isDigit), _mm_and_si128(letterValue, isLetter));
+  const __m128i values =
+      _mm_add_epi8(_mm_and_si128(block, _mm_set1_epi8(0x0F)), _mm_andnot_si128(isDigit, _mm_set1_epi8(9)));
   const __m128i first = _mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00FF)), 4);
   return _mm_add_epi16(first, _mm_srli_epi16(values, 8));
 }
@@ -66,12 +70,10 @@ alignas(16) inline constexpr std::uint8_t kFreshPairsSse2[32] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-// The eight 16-bit lanes added up, modulo 256.
+// The eight 16-bit lanes added up, modulo 256: their low bytes added up.
 WEXAL_TARGET_SSE2 inline std::uint8_t SumOfLanesSse2(__m128i lanes) {
-  __m128i total = _mm_madd_epi16(lanes, _mm_set1_epi16(1));
-  total = _mm_add_epi32(total, _mm_shuffle_epi32(total, 0x4E));
-  total = _mm_add_epi32(total, _mm_shuffle_epi32(total, 0xB1));
-  return static_cast<std::uint8_t>(_mm_cvtsi128_si32(total));
+  const __m128i halves = _mm_sad_epu8(_mm_and_si128(lanes, _mm_set1_epi16(0x00FF)), _mm_setzero_si128());
+  return static_cast<std::uint8_t>(_mm_cvtsi128_si32(_mm_add_epi32(halves, _mm_srli_si128(halves, 8))));
 }
 
 // DecodeIfHexDigitsPortable sixteen digits at a time, when out is given;
@@ -79,7 +81,7 @@ WEXAL_TARGET_SSE2 inline std::uint8_t SumOfLanesSse2(__m128i lanes) {
 // 16 ends with a block that overlaps the one before it: its bytes are
 // written again (the same values), its pairs already counted masked off. The
 // lanes cannot overflow: a line holds at most a few dozen blocks of a record.
-WEXAL_TARGET_SSE2 inline bool DecodeOrSumIfHexDigitsSse2(const char* digits, size_t size, std::uint8_t* out,
+WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline bool DecodeOrSumIfHexDigitsSse2(const char* digits, size_t size, std::uint8_t* out,
                                                          std::uint8_t& sum) {
   if (size < 16) return DecodeOrSumIfHexDigitsPortable(digits, size, out, sum);
   __m128i all = _mm_set1_epi8(-1);
@@ -122,13 +124,13 @@ WEXAL_TARGET_SSE2 inline void HexDigitsOfBytesSse2(__m128i bytes, __m128i& first
 
 // When all size characters at digits (size even) are hex digits: true, and
 // sum is the sum, modulo 256, of the bytes they write. False otherwise.
-inline bool SumIfHexDigits(const char* digits, size_t size, std::uint8_t& sum) {
+[[gnu::always_inline]] inline bool SumIfHexDigits(const char* digits, size_t size, std::uint8_t& sum) {
   return WEXAL_PICK_SSE2(DecodeOrSumIfHexDigitsSse2(digits, size, nullptr, sum),
                          DecodeOrSumIfHexDigitsPortable(digits, size, nullptr, sum));
 }
 
 // SumIfHexDigits, and the size / 2 bytes the digits write in out.
-inline bool DecodeIfHexDigits(const char* digits, size_t size, std::uint8_t* out, std::uint8_t& sum) {
+[[gnu::always_inline]] inline bool DecodeIfHexDigits(const char* digits, size_t size, std::uint8_t* out, std::uint8_t& sum) {
   return WEXAL_PICK_SSE2(DecodeOrSumIfHexDigitsSse2(digits, size, out, sum),
                          DecodeOrSumIfHexDigitsPortable(digits, size, out, sum));
 }

@@ -40,10 +40,11 @@ ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, ProblemSi
   RecordSource records(sourceFile);
   AddressTracker addresses;
   bool endOfFileSeen = false;
-  for (Record record; records.Next(record);) {
-    if constexpr (strict) record.Decode();
-    if (std::optional<Problem> problem = strict ? CheckStrictly(record) : CheckFormat(record)) {
-      return stop(*problem);
+  for (Record record; strict ? records.NextDecoded(record) : records.Next(record);) {
+    if (strict ? !IsSoundDataRecord(record) : !record.PassesFormatCheck()) {
+      if (std::optional<Problem> problem = strict ? CheckStrictly(record) : CheckFormat(record)) {
+        return stop(*problem);
+      }
     }
     if (record.type == RecordType::endOfFile) {
       endOfFileSeen = true;

@@ -4,9 +4,6 @@
 
 namespace {
 
-// Count, address, type and checksum: the digits of a record without data.
-constexpr size_t kShortestRecordDigits = kDataAt + 2;
-
 Problem At(const Record& record, ProblemKind kind, size_t position, std::uint8_t value = 0) {
   Problem problem;
   problem.kind = kind;

@@ -2,6 +2,7 @@
 // The checks on each line: the plain format check, and the strict
 // verification of a record.
 
+#include <cstddef>
 #include <optional>
 
 #include "convert/Problem.h"
@@ -17,6 +18,18 @@ std::optional<Problem> CheckFormat(const Record& record);
 // that types 01 to 05 must have (01 may carry any address). The first
 // problem found, or none. The record is decoded first (Record::Decode).
 std::optional<Problem> CheckStrictly(const Record& record);
+
+// Count, address, type and checksum: the digits of a record without data.
+inline constexpr size_t kShortestRecordDigits = kDataAt + 2;
+
+// True for a data record that CheckStrictly passes, by a quick look that
+// sees most sound records: one colon, decoded, exactly as long as its count
+// says and all its bytes summing to 0. False says nothing: CheckStrictly
+// decides.
+inline bool IsSoundDataRecord(const Record& record) {
+  return record.decoded && record.colons == 1 && record.type == RecordType::data && record.byteSum == 0 &&
+         !record.RestInFile() && record.text.size() == kShortestRecordDigits + 2 * size_t{record.bytes[kCountAt / 2]};
+}
 
 // The strict problem of an input that ended after lastLine lines without an
 // end-of-file record: reported on the line after the last, column 1.

@@ -21,7 +21,16 @@ class RecordSource {
 
   // Reads the next line into record, valid until the next call. False at the
   // end of the input. Throws CFileException.
-  bool Next(Record& record) { return NextRecordLine(record) || NextInGeneral(record); }
+  bool Next(Record& record) { return NextRecordLine<false>(record) || NextInGeneral(record); }
+
+  // Next, and the record decoded (Record::Decode), as the strict checks
+  // take it. Throws CFileException.
+  bool NextDecoded(Record& record) {
+    if (NextRecordLine<true>(record)) return true;
+    if (!NextInGeneral(record)) return false;
+    record.Decode();
+    return true;
+  }
 
  private:
   // Characters held of a line that does not fit the read buffer: one more
@@ -31,7 +40,9 @@ class RecordSource {
   // The shortest record line: ":", count, address, type, checksum, LF.
   static constexpr size_t kShortestRecordLine = 1 + kDataAt + 2 + 1;
 
-  // The one-step path; false, having read nothing, for any other line.
+  // The one-step path; false, having read nothing, for any other line. With
+  // decode, the record is decoded too.
+  template <bool decode>
   bool NextRecordLine(Record& record) {
     const std::string_view ahead = sourceFile_.BytesAhead();
     if (ahead.size() < kShortestRecordLine || ahead[0] != ':') return false;
@@ -45,8 +56,14 @@ class RecordSource {
       if (line[textEnd] != '\r' || textEnd + 1 == ahead.size() || line[textEnd + 1] != '\n') return false;
       lineEnd = 2;
     }
-    // No second colon (the count is hex digits), no line end, 0x00 or 0x1A inside.
-    if (!AllPrintable(line + 3, textEnd - 3)) return false;
+    // No second colon (the count is hex digits), no line end, 0x00 or 0x1A
+    // inside; a text of hex digits alone (decoded) holds none of them.
+    if constexpr (decode) {
+      record.decoded = DecodeIfHexDigits(line + 1, textEnd - 1, record.bytes, record.byteSum);
+      if (!record.decoded && !AllPrintable(line + 3, textEnd - 3)) return false;
+    } else if (!AllPrintable(line + 3, textEnd - 3)) {
+      return false;
+    }
     sourceFile_.TakeLine(textEnd, lineEnd);
 
     record.line = sourceFile_.LineNumber();

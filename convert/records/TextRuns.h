@@ -21,7 +21,7 @@ inline bool AllPrintablePortable(const char* text, size_t size) {
 
 // AllPrintablePortable sixteen at a time; a run of 16 or more ends with a
 // block that overlaps the one before it.
-WEXAL_TARGET_SSE2 inline bool AllPrintableSse2(const char* text, size_t size) {
+WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline bool AllPrintableSse2(const char* text, size_t size) {
   if (size < 16) return AllPrintablePortable(text, size);
   const __m128i space = _mm_set1_epi8(0x20);
   __m128i all = space;  // the running minimum of the bytes, unsigned
@@ -34,6 +34,6 @@ WEXAL_TARGET_SSE2 inline bool AllPrintableSse2(const char* text, size_t size) {
 
 #endif
 
-inline bool AllPrintable(const char* text, size_t size) {
+[[gnu::always_inline]] inline bool AllPrintable(const char* text, size_t size) {
   return WEXAL_PICK_SSE2(AllPrintableSse2(text, size), AllPrintablePortable(text, size));
 }

@@ -19,7 +19,7 @@ template <size_t kMaxSize, class Build>
 // Writes the line that build(out) writes at out, at most kMaxSize bytes;
 // build returns the end of what it wrote. Throws CFileException.
 template <size_t kMaxSize, class Build>
-inline void WriteBuiltLine(CStdioFile& desFile, const Build& build) {
+[[gnu::always_inline]] inline void WriteBuiltLine(CStdioFile& desFile, const Build& build) {
   if (char* const begin = desFile.Reserve(kMaxSize)) {
     desFile.Commit(build(begin));
   } else {

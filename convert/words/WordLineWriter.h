@@ -26,7 +26,8 @@ class WordLineWriter {
   // Writes the record's line, or two lines for a record split at a segment's
   // end. Reports the odd-count warning to warnings. Never stops the file.
   // Throws CFileException.
-  std::optional<Problem> Write(const Record& record, const Placement& placement, ProblemSink& warnings) {
+  [[gnu::always_inline]] std::optional<Problem> Write(const Record& record, const Placement& placement,
+                                                     ProblemSink& warnings) {
     if (placement.Splits(record) || (placement.extended && record.count % 2 == 1)) {
       WriteExtended(record, placement, warnings);
     } else {
@@ -46,11 +47,11 @@ class WordLineWriter {
 
   // One line: words data words from word firstWord on, at wordAddress, and
   // when padLastByte the odd last byte as a word of its own.
-  void WriteLine(const Record& record, std::uint32_t wordAddress, size_t firstWord, size_t words,
+  [[gnu::always_inline]] void WriteLine(const Record& record, std::uint32_t wordAddress, size_t firstWord, size_t words,
                  bool padLastByte) {
     const std::string_view text = record.text;
     const char* const lastByte = padLastByte ? record.DataDigits(record.ByteCount() - 1) : nullptr;
-    WriteBuiltLine<kMaxLine>(desFile_, [=](char* out) {
+    WriteBuiltLine<kMaxLine>(desFile_, [=](char* out) __attribute__((always_inline)) {
       *out++ = '@';
       out = FormatHexAtLeast4(wordAddress, out);
       out = WriteDataWords<true>(text, kDataAt + 4 * firstWord, words, out);

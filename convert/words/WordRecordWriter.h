@@ -31,7 +31,7 @@ class WordRecordWriter {
 
   // Writes the record (and the 04 records it needs). Never stops the file.
   // Throws CFileException.
-  std::optional<Problem> Write(const Record& record, const Placement& placement, ProblemSink&) {
+  [[gnu::always_inline]] std::optional<Problem> Write(const Record& record, const Placement& placement, ProblemSink&) {
     if (placement.Splits(record)) {
       WritePieces(record, placement);
       return std::nullopt;
@@ -58,11 +58,11 @@ class WordRecordWriter {
   // digits; else at least four digits) and its swapped words, then the rest
   // of its line as it is; or, given the bytes' sum of a whole record, its odd
   // last byte and a new checksum.
-  void WriteRecordLine(const Record& record, std::uint32_t wordAddress, bool lowHalf, const std::uint8_t* bodySum) {
+  [[gnu::always_inline]] void WriteRecordLine(const Record& record, std::uint32_t wordAddress, bool lowHalf, const std::uint8_t* bodySum) {
     const std::string_view text = record.text;
     const std::int32_t count = record.count;
     const std::int32_t address = record.address;
-    WriteBuiltLine<kMaxLine>(desFile_, [=](char* out) {
+    WriteBuiltLine<kMaxLine>(desFile_, [=](char* out) __attribute__((always_inline)) {
       const size_t words = WordCount(count);
       out = AppendRecordHead(text, count, wordAddress, lowHalf, out);
       if (bodySum == nullptr) return AppendLineEnd(Append(out, RestAfterWords(text, words)));
@@ -78,7 +78,7 @@ class WordRecordWriter {
   // ":", the count as read, the word address, the type as read and the
   // swapped data words of the record whose text is text and whose count
   // parses to count. Returns the end.
-  static char* AppendRecordHead(std::string_view text, std::int32_t count, std::uint32_t wordAddress, bool lowHalf,
+  [[gnu::always_inline]] static char* AppendRecordHead(std::string_view text, std::int32_t count, std::uint32_t wordAddress, bool lowHalf,
                                 char* out) {
     *out++ = ':';
     out = Append(out, text.substr(kCountAt, 2));

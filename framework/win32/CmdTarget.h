@@ -21,20 +21,23 @@ class CCmdTarget;
 // A member function of a CCmdTarget-derived class, with its signature.
 class MessageHandler {
  public:
-  enum class Kind : unsigned char { none, voidVoid, voidUintLparam, cursorVoid };
+  enum class Kind : unsigned char { none, voidVoid, voidUintLparam, cursorVoid, voidHdrop };
   using VoidVoid = void (CCmdTarget::*)();                   // commands, WM_PAINT
   using VoidUintLparam = void (CCmdTarget::*)(UINT, LPARAM);  // WM_SYSCOMMAND
   using CursorVoid = HCURSOR (CCmdTarget::*)();               // WM_QUERYDRAGICON
+  using VoidHdrop = void (CCmdTarget::*)(HDROP);              // WM_DROPFILES
 
   constexpr MessageHandler() : kind_(Kind::none), voidVoid_(nullptr) {}
   constexpr explicit MessageHandler(VoidVoid f) : kind_(Kind::voidVoid), voidVoid_(f) {}
   constexpr explicit MessageHandler(VoidUintLparam f) : kind_(Kind::voidUintLparam), voidUintLparam_(f) {}
   constexpr explicit MessageHandler(CursorVoid f) : kind_(Kind::cursorVoid), cursorVoid_(f) {}
+  constexpr explicit MessageHandler(VoidHdrop f) : kind_(Kind::voidHdrop), voidHdrop_(f) {}
 
   Kind GetKind() const { return kind_; }
   VoidVoid AsVoidVoid() const { return kind_ == Kind::voidVoid ? voidVoid_ : nullptr; }
   VoidUintLparam AsVoidUintLparam() const { return kind_ == Kind::voidUintLparam ? voidUintLparam_ : nullptr; }
   CursorVoid AsCursorVoid() const { return kind_ == Kind::cursorVoid ? cursorVoid_ : nullptr; }
+  VoidHdrop AsVoidHdrop() const { return kind_ == Kind::voidHdrop ? voidHdrop_ : nullptr; }
 
  private:
   Kind kind_;
@@ -42,6 +45,7 @@ class MessageHandler {
     VoidVoid voidVoid_;
     VoidUintLparam voidUintLparam_;
     CursorVoid cursorVoid_;
+    VoidHdrop voidHdrop_;
   };
 };
 
@@ -111,3 +115,7 @@ class CCmdTarget {
 #define ON_WM_QUERYDRAGICON()  \
   {WM_QUERYDRAGICON, 0, 0,     \
    MessageHandler(static_cast<MessageHandler::CursorVoid>(&ThisClass::OnQueryDragIcon))},
+
+// The handler owns the drop: it calls DragFinish (see DroppedFiles.h).
+#define ON_WM_DROPFILES() \
+  {WM_DROPFILES, 0, 0, MessageHandler(static_cast<MessageHandler::VoidHdrop>(&ThisClass::OnDropFiles))},

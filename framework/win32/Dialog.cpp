@@ -118,6 +118,9 @@ INT_PTR CDialog::CallHandler(const MessageHandler& handler, WPARAM wParam, LPARA
       case MessageHandler::Kind::cursorVoid:
         result = reinterpret_cast<INT_PTR>((this->*handler.AsCursorVoid())());
         break;
+      case MessageHandler::Kind::voidHdrop:
+        (this->*handler.AsVoidHdrop())(reinterpret_cast<HDROP>(wParam));
+        break;
       case MessageHandler::Kind::none:
         result = FALSE;
         break;

@@ -10,13 +10,14 @@ add_library(wexal_framework_win32 STATIC
   win32/Dialog.cpp
   win32/ComboBox.cpp
   win32/FileDialog.cpp
+  win32/DroppedFiles.cpp
   win32/SelectionGuard.cpp
   win32/PaintDC.cpp
   win32/ResourceString.cpp
   win32/MessageBox.cpp
   win32/WinApp.cpp
 )
-target_link_libraries(wexal_framework_win32 PUBLIC wexal_framework comctl32 comdlg32 gdi32 user32 kernel32)
+target_link_libraries(wexal_framework_win32 PUBLIC wexal_framework comctl32 comdlg32 shell32 gdi32 user32 kernel32)
 
 # The entry point, linked into the executable itself.
 add_library(wexal_winmain OBJECT win32/AppMain.cpp)

@@ -18,7 +18,13 @@ class CWnd : public CCmdTarget {
 
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   BOOL IsIconic() const;
+  // False while a modal window the window owns (a message box, a dialog)
+  // has it disabled.
+  BOOL IsWindowEnabled() const;
   void GetClientRect(RECT* rect) const;
+
+  // Whether files dropped onto the window reach it as WM_DROPFILES.
+  void DragAcceptFiles(BOOL accept = TRUE) const;
 
   // The window's system menu (revert FALSE: the copy the window may change),
   // or nullptr when it has none.

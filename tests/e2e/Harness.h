@@ -32,6 +32,7 @@ struct Setting {
   std::wstring wexalExe;   // the program under test
   std::wstring workDir;    // scratch folder; each case makes its own below it
   std::wstring tinyDisk;   // a 64 KiB tmpfs mount, empty if none was made
+  std::wstring xdndDir;    // where drop requests go to the X11 drop helper, empty if none runs
 };
 
 struct CaseContext {

@@ -25,7 +25,7 @@ std::string Seconds(ULONGLONG milliseconds) {
   return text;
 }
 
-// Arguments: --exe PATH --work DIR [--tiny DIR] [--group NAME] [--case NAME]
+// Arguments: --exe PATH --work DIR [--tiny DIR] [--xdnd DIR] [--group NAME] [--case NAME]
 int Run(int argc, wchar_t** argv) {
   using namespace e2e;
   Setting& setting = MutableSetting();
@@ -37,11 +37,12 @@ int Run(int argc, wchar_t** argv) {
     if (key == L"--exe") setting.wexalExe = value;
     else if (key == L"--work") setting.workDir = value;
     else if (key == L"--tiny") setting.tinyDisk = value;
+    else if (key == L"--xdnd") setting.xdndDir = value;
     else if (key == L"--group") group = value;
     else if (key == L"--case") only = value;
   }
   if (setting.wexalExe.empty() || setting.workDir.empty()) {
-    Print("usage: wexal-e2e --exe Wexal.exe --work DIR [--tiny DIR] [--group NAME] [--case NAME]");
+    Print("usage: wexal-e2e --exe Wexal.exe --work DIR [--tiny DIR] [--xdnd DIR] [--group NAME] [--case NAME]");
     return 2;
   }
 

@@ -3,7 +3,8 @@
 // window frames are drawn. Starts Wexal.exe, and writes BMP files of the
 // screen area of its dialog: main.bmp at start, methods.bmp with the method
 // list dropped down, about.bmp with the About box open, done.bmp with the
-// completion message after converting a small file written to OUT_DIR.
+// completion message after converting a small file written to OUT_DIR. At any
+// system DPI: it reads the screen in real pixels.
 //
 //   wexal-shoot WEXAL_EXE OUT_DIR
 
@@ -78,6 +79,8 @@ RECT Around(HWND window, int margin) {
 }
 
 int Shoot(const std::wstring& exe, const std::wstring& out) {
+  // Rectangles and pixels as the program, itself DPI aware, has them.
+  SetProcessDPIAware();
   MutableSetting().wexalExe = exe;
   App app(out);
   WexalProcess& program = app.Process();

@@ -31,8 +31,13 @@ windows_path() {
 }
 
 tiny=
+drop_helper_pid=
 source "$root/scripts/xvfb.sh"
 cleanup() {
+  if [ -n "$drop_helper_pid" ]; then
+    kill "$drop_helper_pid" 2>/dev/null || true
+    wait "$drop_helper_pid" 2>/dev/null || true
+  fi
   wineserver -k 2>/dev/null || true
   stop_private_xvfb
   if [ -n "$tiny" ] && mountpoint -q "$tiny"; then
@@ -56,6 +61,32 @@ if [ "$group" = Faults ]; then
   mkdir -p "$tiny"
   mount -t tmpfs -o size=64k tmpfs "$tiny"
   args+=(--tiny "$(windows_path "$tiny")")
+fi
+
+# The Drop group: the X11 drop helper, built here, performs each drop the
+# driver asks for (DIR/drop-N.request: "x y", then one Linux path a line),
+# and answers with its exit status in DIR/drop-N.done.
+serve_drops() {
+  local dir=$1 request x y status
+  local -a paths
+  while :; do
+    for request in "$dir"/*.request; do
+      [ -e "$request" ] || continue
+      { read -r x y; mapfile -t paths; } <"$request"
+      status=0
+      "$work/xdnd-drop" "$x" "$y" "${paths[@]}" >>"$dir/xdnd-drop.log" 2>&1 || status=$?
+      rm -f "$request"
+      echo "$status" >"${request%.request}.done"
+    done
+    sleep 0.05
+  done
+}
+if [ "$group" = Drop ]; then
+  cc -std=c11 -O2 -Wall -Wextra -Wpedantic -Werror -o "$work/xdnd-drop" "$root/tests/e2e/xdnd-drop.c" -lX11
+  mkdir -p "$work/xdnd"
+  serve_drops "$work/xdnd" &
+  drop_helper_pid=$!
+  args+=(--xdnd "$(windows_path "$work/xdnd")")
 fi
 
 echo "run-e2e: $group cases on display $DISPLAY, Wine prefix $WINEPREFIX"

@@ -234,6 +234,21 @@ void ResourceCase(Checks& checks) {
   checks.Expect(manifestText.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"") != std::string::npos &&
                     manifestText.find("processorArchitecture=\"x86\" publicKeyToken=\"6595b64144ccf1df\"") != std::string::npos,
                 "the manifest asks for the common controls 6.0.0.0, x86");
+  // System DPI aware, and no other awareness (no per-monitor entry).
+  const size_t application = manifestText.find("<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">");
+  const size_t dpiAware = manifestText.find(
+      "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>");
+  checks.Expect(application != std::string::npos && dpiAware != std::string::npos && application < dpiAware &&
+                    manifestText.find("</windowsSettings>", dpiAware) < manifestText.find("</application>", dpiAware),
+                "the manifest declares the program system DPI aware");
+  checks.Expect(manifestText.find("dpiAwareness") == std::string::npos && manifestText.find("PerMonitor") == std::string::npos,
+                "the manifest declares no per-monitor DPI awareness");
+  // The icon group's directory: a 6-byte header, then 14 bytes per image,
+  // its width first.
+  const Resource group = Find(MAKEINTRESOURCEW(14), IDR_MAINFRAME, kChinesePrc);
+  std::vector<int> widths;
+  for (size_t at = 6; group.data != nullptr && at + 14 <= group.size; at += 14) widths.push_back(group.data[at]);
+  checks.Expect(widths == std::vector<int>{16, 32, 48}, "icon group 128 holds 16, 32 and 48 pixel images (48: 144 DPI)");
 
   const Resource version = Find(MAKEINTRESOURCEW(16), 1, kChinesePrc);
   checks.Expect(version.data != nullptr, "the version block is in Chinese (PRC)");

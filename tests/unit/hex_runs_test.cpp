@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "convert/records/HexRuns.h"
@@ -47,6 +48,26 @@ TEST(HexRuns, SumAndDecodeTakeEveryLengthAndRefuseAnyBadByte) {
         EXPECT_FALSE(DecodeIfHexDigits(text.data(), text.size(), decoded, sum)) << size << " at " << bad;
         EXPECT_FALSE(AllHexDigits(text.data(), text.size())) << size << " at " << bad;
         EXPECT_EQ(FirstNonHexDigit(text.data(), text.size()), bad);
+      }
+    }
+  }
+}
+
+TEST(HexRuns, EveryByteThatIsNotAHexDigitIsRefusedAtEveryPositionOfABlock) {
+  for (const size_t size : {size_t{2}, size_t{16}, size_t{18}, size_t{32}, size_t{42}}) {
+    const std::string digits = Digits(size);
+    for (size_t bad = 0; bad < size; ++bad) {
+      for (int value = 0; value < 256; ++value) {
+        std::string text = digits;
+        text[bad] = static_cast<char>(value);
+        const bool isDigit = std::isxdigit(value) != 0;
+        std::uint8_t sum = 0;
+        std::uint8_t decoded[32];
+        EXPECT_EQ(SumIfHexDigits(text.data(), text.size(), sum), isDigit) << size << " at " << bad << ": " << value;
+        EXPECT_EQ(DecodeIfHexDigits(text.data(), text.size(), decoded, sum), isDigit) << size << " at " << bad;
+        if (isDigit) {
+          EXPECT_EQ(decoded[bad / 2], std::stoi(text.substr(bad / 2 * 2, 2), nullptr, 16)) << value;
+        }
       }
     }
   }

@@ -46,4 +46,18 @@ TEST(OutputPath, AnImageTakesTheFormatsExtensionInPlaceOfTheInputs) {
   }
 }
 
+TEST(OutputPath, ALaneTakesItsNumberBeforeTheExtension) {
+  const struct {
+    std::u16string path;
+    unsigned lane;
+    std::u16string expected;
+  } cases[] = {
+      {u"rom.bin", 0, u"rom_0.bin"},       {u"rom.bin", 1, u"rom_1.bin"},
+      {u"dir/rom.v1.mem", 12, u"dir/rom.v1_12.mem"}, {u"a.d/rom", 3, u"a.d/rom_3"},
+      {u"C:\\a.d\\rom", 0, u"C:\\a.d\\rom_0"}, {u".bin", 0, u".bin_0"},
+      {u"D:\\数据\\程序.hex", 255, u"D:\\数据\\程序_255.hex"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithLaneNumber(c.path, c.lane), c.expected);
+}
+
 }  // namespace

@@ -1,0 +1,138 @@
+#include "convert/image/Lanes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "convert/image/Transforms.h"
+
+namespace {
+
+// The bytes a lane gathers into its image at a time.
+constexpr size_t kGatherBytes = 64 * 1024;
+
+struct LaneShape {
+  std::uint64_t lanes;  // N
+  std::uint64_t bytes;  // B
+  std::uint64_t Row() const { return lanes * bytes; }
+
+  // How many of lane's addresses lie below the image address a: the lane
+  // address of the first of its bytes at or above a.
+  std::uint64_t LaneAddressFrom(std::uint64_t a, std::uint64_t lane) const {
+    const std::uint64_t inRow = a % Row();
+    const std::uint64_t laneStart = lane * bytes;
+    const std::uint64_t partial = inRow <= laneStart ? 0 : std::min(inRow - laneStart, bytes);
+    return a / Row() * bytes + partial;
+  }
+  // The image address of lane's byte at laneAddress.
+  std::uint64_t AddressOf(std::uint64_t laneAddress, std::uint64_t lane) const {
+    return laneAddress / bytes * Row() + lane * bytes + laneAddress % bytes;
+  }
+};
+
+// Lane's bytes at the lane addresses from first on, count of them, from the
+// run whose first byte is at image address runStart.
+void Gather(const LaneShape& shape, std::uint64_t lane, const std::uint8_t* run, std::uint64_t runStart,
+            std::uint64_t first, size_t count, std::uint8_t* out) {
+  const std::uint8_t* from = run + (shape.AddressOf(first, lane) - runStart);
+  if (shape.bytes == 1) {
+    const auto stride = static_cast<size_t>(shape.lanes);
+    for (size_t i = 0; i < count; ++i) out[i] = from[i * stride];
+    return;
+  }
+  // Two bytes a lane: a first odd byte, the pairs, a last byte.
+  const auto row = static_cast<size_t>(shape.Row());
+  size_t i = 0;
+  if (first % 2 == 1 && count > 0) {
+    out[i++] = *from;
+    from += row - 1;
+  }
+  for (; i + 2 <= count; i += 2, from += row) {
+    out[i] = from[0];
+    out[i + 1] = from[1];
+  }
+  if (i < count) out[i] = from[0];
+}
+
+}  // namespace
+
+std::vector<ByteImage> SplitLanes(const ByteImage& image, std::uint64_t offset, unsigned lanes, unsigned laneBytes) {
+  const LaneShape shape{lanes, laneBytes};
+  std::vector<ByteImage> images(lanes);
+  std::vector<std::uint8_t> gathered(kGatherBytes);
+  image.ForEachRun([&](std::uint64_t address, const std::uint8_t* bytes, size_t size) {
+    const std::uint64_t start = address - offset;
+    for (unsigned lane = 0; lane < lanes; ++lane) {
+      std::uint64_t first = shape.LaneAddressFrom(start, lane);
+      const std::uint64_t end = shape.LaneAddressFrom(start + size, lane);
+      while (first < end) {
+        const size_t count = static_cast<size_t>(std::min<std::uint64_t>(end - first, kGatherBytes));
+        Gather(shape, lane, bytes, start, first, count, gathered.data());
+        AppendAscending(images[lane], first, gathered.data(), count);
+        first += count;
+      }
+    }
+  });
+  return images;
+}
+
+ByteImage InterleaveLanes(std::span<const ByteImage> lanes, unsigned laneBytes, std::uint64_t offset) {
+  // Window by window of lane addresses (a multiple of the lane bytes): each
+  // lane's bytes in the window put in place in one buffer, then its held
+  // stretches appended in order.
+  constexpr std::uint64_t kWindow = 64 * 1024;
+  const LaneShape shape{lanes.size(), laneBytes};
+  struct LaneRun {
+    std::uint64_t address;
+    const std::uint8_t* bytes;
+    size_t size;
+  };
+  std::vector<std::vector<LaneRun>> runs(lanes.size());
+  std::vector<std::uint64_t> windows;
+  for (size_t lane = 0; lane < lanes.size(); ++lane) {
+    lanes[lane].ForEachRun([&](std::uint64_t address, const std::uint8_t* bytes, size_t size) {
+      runs[lane].push_back({address, bytes, size});
+      for (std::uint64_t window = address / kWindow; window <= (address + size - 1) / kWindow; ++window) {
+        if (windows.empty() || windows.back() != window) windows.push_back(window);
+      }
+    });
+  }
+  std::sort(windows.begin(), windows.end());
+  windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
+
+  ByteImage image;
+  const size_t windowBytes = static_cast<size_t>(kWindow * shape.lanes);
+  std::vector<std::uint8_t> bytes(windowBytes);
+  std::vector<std::uint8_t> held(windowBytes);
+  std::vector<size_t> next(lanes.size(), 0);  // each lane's first run not yet past
+  for (const std::uint64_t window : windows) {
+    const std::uint64_t windowStart = window * kWindow;
+    const std::uint64_t windowEnd = windowStart + kWindow;
+    std::fill(held.begin(), held.end(), std::uint8_t{0});
+    for (size_t lane = 0; lane < lanes.size(); ++lane) {
+      const std::vector<LaneRun>& laneRuns = runs[lane];
+      size_t& i = next[lane];
+      while (i < laneRuns.size() && laneRuns[i].address + laneRuns[i].size <= windowStart) ++i;
+      for (size_t j = i; j < laneRuns.size() && laneRuns[j].address < windowEnd; ++j) {
+        const std::uint64_t from = std::max(laneRuns[j].address, windowStart);
+        const std::uint64_t to = std::min(laneRuns[j].address + laneRuns[j].size, windowEnd);
+        for (std::uint64_t at = from; at < to; ++at) {
+          const auto place = static_cast<size_t>(shape.AddressOf(at - windowStart, lane));
+          bytes[place] = laneRuns[j].bytes[at - laneRuns[j].address];
+          held[place] = 1;
+        }
+      }
+    }
+    const std::uint64_t base = offset + windowStart * shape.lanes;
+    for (size_t at = 0; at < windowBytes;) {
+      if (held[at] == 0) {
+        ++at;
+        continue;
+      }
+      size_t end = at;
+      while (end < windowBytes && held[end] != 0) ++end;
+      AppendAscending(image, base + at, bytes.data() + at, end - at);
+      at = end;
+    }
+  }
+  return image;
+}

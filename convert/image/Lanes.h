@@ -1,0 +1,17 @@
+#pragma once
+// Byte lanes: an image split into N images, one per ROM of a wider bus.
+// With a = address - offset and lanes of B bytes, the byte at a goes to lane
+// (a / B) mod N, at lane address (a / (B * N)) * B + a mod B. The lane of a
+// byte comes from its address alone, never from where its run starts.
+
+#include <cstdint>
+#include <vector>
+
+#include "convert/image/ByteImage.h"
+
+// The lanes of image's bytes, lane 0 first. Every address in image is at
+// least offset. Allocates.
+std::vector<ByteImage> SplitLanes(const ByteImage& image, std::uint64_t offset, unsigned lanes, unsigned laneBytes);
+
+// Puts size bytes at address, above every byte image holds.
+void AppendAscending(ByteImage& image, std::uint64_t address, const std::uint8_t* bytes, size_t size);

@@ -1,0 +1,154 @@
+#include "convert/image/Transforms.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "convert/image/Lanes.h"
+
+namespace {
+
+// The bytes put at a time: no more than a run of the image holds.
+constexpr size_t kPieceBytes = 64 * 1024;
+
+bool Inside(const AddressRange& range, std::uint64_t address, size_t size) {
+  return address >= range.start && address + size <= range.end;
+}
+
+// image less the bytes outside range; image itself when none is.
+ByteImage Cropped(ByteImage image, const AddressRange& range) {
+  bool dropsSome = false;
+  image.ForEachRun([&](std::uint64_t address, const std::uint8_t*, size_t size) {
+    dropsSome = dropsSome || !Inside(range, address, size);
+  });
+  if (!dropsSome) return image;
+  ByteImage kept;
+  image.ForEachRun([&](std::uint64_t address, const std::uint8_t* bytes, size_t size) {
+    const std::uint64_t start = std::max(address, range.start);
+    const std::uint64_t end = std::min(address + size, range.end);
+    if (start < end) AppendAscending(kept, start, bytes + (start - address), static_cast<size_t>(end - start));
+  });
+  return kept;
+}
+
+// The stretches of range that image holds no byte of, ascending.
+std::vector<AddressRange> HolesIn(const ByteImage& image, const AddressRange& range) {
+  std::vector<AddressRange> holes;
+  std::uint64_t covered = range.start;  // every address of the range below it is held or a hole
+  image.ForEachRun([&](std::uint64_t address, const std::uint8_t*, size_t size) {
+    if (address > covered && covered < range.end) holes.push_back({covered, std::min(address, range.end)});
+    covered = std::max(covered, address + size);
+  });
+  if (covered < range.end) holes.push_back({covered, range.end});
+  return holes;
+}
+
+// holes less the addresses of taken.
+std::vector<AddressRange> Without(const std::vector<AddressRange>& holes, const AddressRange& taken) {
+  std::vector<AddressRange> left;
+  for (const AddressRange& hole : holes) {
+    if (!hole.Overlaps(taken)) {
+      left.push_back(hole);
+      continue;
+    }
+    if (hole.start < taken.start) left.push_back({hole.start, taken.start});
+    if (hole.end > taken.end) left.push_back({taken.end, hole.end});
+  }
+  return left;
+}
+
+// The first byte image holds inside range, if any.
+std::optional<std::uint64_t> FirstHeldIn(const ByteImage& image, const AddressRange& range) {
+  std::optional<std::uint64_t> first;
+  image.ForEachRun([&](std::uint64_t address, const std::uint8_t*, size_t size) {
+    if (!first && AddressRange{address, address + size}.Overlaps(range)) first = std::max(address, range.start);
+  });
+  return first;
+}
+
+// The CRC of image's bytes over range, holes counted as fill.
+std::uint32_t CrcOver(const ByteImage& image, const CrcParameters& parameters, const AddressRange& range,
+                      std::uint8_t fill) {
+  Crc crc(parameters);
+  std::uint64_t at = range.start;
+  image.ForEachRun([&](std::uint64_t address, const std::uint8_t* bytes, size_t size) {
+    const std::uint64_t start = std::max(address, range.start);
+    const std::uint64_t end = std::min(address + size, range.end);
+    if (start >= end) return;
+    crc.UpdateRepeated(fill, start - at);
+    crc.Update(bytes + (start - address), static_cast<size_t>(end - start));
+    at = end;
+  });
+  crc.UpdateRepeated(fill, range.end - at);
+  return crc.Value();
+}
+
+void Fill(ByteImage& image, const std::vector<AddressRange>& holes, std::uint8_t fill) {
+  std::vector<std::uint8_t> block(kPieceBytes, fill);
+  for (const AddressRange& hole : holes) {
+    for (std::uint64_t at = hole.start; at < hole.end;) {
+      const size_t size = static_cast<size_t>(std::min<std::uint64_t>(hole.end - at, kPieceBytes));
+      image.Put(at, block.data(), size, 0);
+      at += size;
+    }
+  }
+}
+
+}  // namespace
+
+void AppendAscending(ByteImage& image, std::uint64_t address, const std::uint8_t* bytes, size_t size) {
+  while (size > 0) {
+    const size_t piece = std::min(size, kPieceBytes);
+    image.Put(address, bytes, piece, 0);
+    address += piece;
+    bytes += piece;
+    size -= piece;
+  }
+}
+
+// The filled bytes are held bytes, but a hole of the image keeps the fill
+// byte's place in a CRC all the same: so the CRC is computed before the
+// holes are filled, and the fill leaves the CRC's bytes to it.
+TransformOutcome TransformImage(ByteImage image, const ImageTransforms& transforms, std::uint8_t fill) {
+  TransformOutcome outcome;
+  if (transforms.range) image = Cropped(std::move(image), *transforms.range);
+  std::vector<AddressRange> holes;
+  if (transforms.fillRange) holes = HolesIn(image, *transforms.fillRange);
+  if (transforms.crc) {
+    const CrcPlacement& placement = *transforms.crc;
+    const AddressRange stored = placement.Stored();
+    if (const auto input = FirstHeldIn(image, stored)) {
+      outcome.refusal = TransformRefusal::crcOnInputBytes;
+      outcome.refusalAddress = *input;
+      return outcome;
+    }
+    AddressRange over;
+    if (placement.range) {
+      over = *placement.range;
+    } else {
+      std::optional<std::uint64_t> lowest = FirstHeldIn(image, {0, UINT64_MAX});
+      if (!holes.empty()) lowest = std::min(lowest.value_or(UINT64_MAX), holes.front().start);
+      if (!lowest || *lowest >= placement.at) {
+        outcome.refusal = TransformRefusal::crcOverNothing;
+        return outcome;
+      }
+      over = {*lowest, placement.at};
+    }
+    const std::uint32_t value = CrcOver(image, placement.kind->parameters, over, fill);
+    holes = Without(holes, stored);
+    const unsigned bytes = placement.kind->parameters.Bytes();
+    std::uint8_t storedBytes[4] = {};
+    for (unsigned i = 0; i < bytes; ++i) {
+      storedBytes[i] = static_cast<std::uint8_t>(value >> (8 * (placement.bigEndian ? bytes - 1 - i : i)));
+    }
+    image.Put(stored.start, storedBytes, bytes, 0);
+    outcome.crc = CrcReport{value, over, placement.at};
+  }
+  Fill(image, holes, fill);
+  // The offset: the lanes subtract it; one image leaves it to its writer.
+  if (transforms.lanes > 1) {
+    outcome.images = SplitLanes(image, transforms.offset, transforms.lanes, transforms.laneBytes);
+  } else {
+    outcome.images.push_back(std::move(image));
+  }
+  return outcome;
+}

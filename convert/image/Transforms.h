@@ -1,0 +1,84 @@
+#pragma once
+// The steps between reading an image and writing it, always in this order:
+//
+//   inputs -> merge or interleave -> range -> fill-range -> crc -> offset -> lanes -> words -> format
+//
+// The inputs are read into one byte image (merged, or joined from lanes by
+// InterleaveLanes); TransformImage then takes the steps from range to lanes;
+// the writers make words of each resulting image and write them in the
+// format. Each step works on runs of bytes and leaves the bytes where they
+// are until an image has to be made of them: an image that no step changes
+// is handed on as it is.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "convert/image/ByteImage.h"
+#include "convert/image/Crc.h"
+
+// Byte addresses from start up to, not including, end.
+struct AddressRange {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+
+  std::uint64_t Size() const { return end - start; }
+  bool Overlaps(const AddressRange& other) const { return start < other.end && other.start < end; }
+};
+
+// Every range ends here at the most.
+inline constexpr std::uint64_t kAddressSpaceEnd = std::uint64_t{1} << 32;
+
+// Where a CRC goes: its value over range (by default from the lowest byte
+// held up to at), holes counted as the fill byte, stored at at in
+// kind->parameters.Bytes() bytes, little-endian unless bigEndian.
+struct CrcPlacement {
+  const CrcKind* kind = nullptr;
+  std::uint64_t at = 0;
+  std::optional<AddressRange> range;
+  bool bigEndian = false;
+
+  AddressRange Stored() const { return {at, at + kind->parameters.Bytes()}; }
+};
+
+struct ImageTransforms {
+  std::optional<AddressRange> range;      // only the bytes inside are kept
+  std::optional<AddressRange> fillRange;  // every byte inside that no input set gets the fill byte
+  std::optional<CrcPlacement> crc;
+  std::uint64_t offset = 0;  // subtracted from every address when the image is split into lanes
+  unsigned lanes = 1;        // 1: one image, the offset left to its writer
+  unsigned laneBytes = 1;    // 1 or 2: the bytes a lane takes at a time
+};
+
+// The CRC placed: its value, the range it covers, where it is.
+struct CrcReport {
+  std::uint32_t value = 0;
+  AddressRange over;
+  std::uint64_t at = 0;
+};
+
+enum class TransformRefusal : std::uint8_t {
+  crcOverNothing,   // no byte held below the CRC's address to start its range from
+  crcOnInputBytes,  // address: the first byte an input set where the CRC goes
+};
+
+struct TransformOutcome {
+  std::vector<ByteImage> images;  // one, or one per lane (lane 0 first); none when refused
+  std::optional<CrcReport> crc;
+  std::optional<TransformRefusal> refusal;
+  std::uint64_t refusalAddress = 0;
+};
+
+// Takes the steps from range to lanes over image, holes in a CRC's range
+// counted as fill. A lane image's addresses are lane addresses: with
+// a = address - offset and N lanes of B bytes, the byte goes to lane
+// (a / B) mod N at (a / (B * N)) * B + a mod B. Every address of image (and
+// of the fill range and the CRC) is at least offset when lanes > 1.
+// Allocates.
+TransformOutcome TransformImage(ByteImage image, const ImageTransforms& transforms, std::uint8_t fill);
+
+// The inverse of the lanes: lanes[k] holds lane k's bytes at lane addresses;
+// the result holds each at its address a (as above) plus offset.
+// Allocates.
+ByteImage InterleaveLanes(std::span<const ByteImage> lanes, unsigned laneBytes, std::uint64_t offset);

@@ -1,0 +1,132 @@
+// The CRCs against the catalogue's check values and against a bit-at-a-time
+// model of the same parameters; the crc32 instruction's path against the
+// tables' on random bytes, every start alignment and every length.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "convert/image/Crc.h"
+#include "framework/Cpu.h"
+
+namespace {
+
+// The textbook register, one bit at a time, straight from the parameters.
+std::uint32_t BitwiseCrc(const CrcParameters& p, const std::uint8_t* bytes, size_t size) {
+  const std::uint32_t top = std::uint32_t{1} << (p.width - 1);
+  const std::uint32_t mask = p.width == 32 ? 0xFFFFFFFFU : (std::uint32_t{1} << p.width) - 1;
+  auto reflect = [](std::uint32_t value, unsigned bits) {
+    std::uint32_t out = 0;
+    for (unsigned i = 0; i < bits; ++i) out |= ((value >> i) & 1U) << (bits - 1 - i);
+    return out;
+  };
+  std::uint32_t crc = p.init;
+  for (size_t i = 0; i < size; ++i) {
+    const std::uint32_t byte = p.reflectIn ? reflect(bytes[i], 8) : bytes[i];
+    crc ^= byte << (p.width - 8);
+    for (int bit = 0; bit < 8; ++bit) crc = ((crc & top) != 0 ? (crc << 1) ^ p.poly : crc << 1) & mask;
+  }
+  if (p.reflectOut) crc = reflect(crc, p.width);
+  return (crc ^ p.xorOut) & mask;
+}
+
+std::uint32_t CrcOf(const CrcParameters& parameters, CrcPath path, const std::uint8_t* bytes, size_t size) {
+  Crc crc(parameters, path);
+  crc.Update(bytes, size);
+  return crc.Value();
+}
+
+std::vector<std::uint8_t> RandomBytes(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::uint8_t> bytes(size);
+  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+  return bytes;
+}
+
+TEST(Crc, EveryKindGivesItsCatalogueCheckValueOnBothPaths) {
+  const std::string nine = "123456789";
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(nine.data());
+  for (const CrcKind& kind : kCrcKinds) {
+    for (const CrcPath path : {CrcPath::fastest, CrcPath::portable}) {
+      EXPECT_EQ(CrcOf(kind.parameters, path, bytes, nine.size()), kind.check)
+          << std::string(kind.name.begin(), kind.name.end());
+    }
+    EXPECT_EQ(BitwiseCrc(kind.parameters, bytes, nine.size()), kind.check);
+  }
+}
+
+TEST(Crc, NamesAreFoundExactlyAndListedOnce) {
+  for (const CrcKind& kind : kCrcKinds) EXPECT_EQ(CrcNamed(kind.name), &kind);
+  EXPECT_EQ(CrcNamed(u"CRC32"), nullptr);
+  EXPECT_EQ(CrcNamed(u"crc"), nullptr);
+  EXPECT_EQ(CrcNames(), u"crc32, crc32c, crc32-mpeg2, crc16-ccitt, crc16-xmodem, crc16-modbus, crc16-arc, crc16-kermit");
+}
+
+// Every length from 0 past a few 16-byte steps, from every start within 16
+// bytes: the tables and the instruction agree with the bit-at-a-time model.
+TEST(Crc, BothPathsMatchTheModelAtEveryAlignmentAndLength) {
+  const std::vector<std::uint8_t> bytes = RandomBytes(400, 1);
+  for (const CrcKind& kind : kCrcKinds) {
+    for (size_t start = 0; start < 16; ++start) {
+      for (size_t size = 0; start + size <= 200; ++size) {
+        const std::uint32_t expected = BitwiseCrc(kind.parameters, bytes.data() + start, size);
+        ASSERT_EQ(CrcOf(kind.parameters, CrcPath::portable, bytes.data() + start, size), expected)
+            << std::string(kind.name.begin(), kind.name.end()) << " start " << start << " size " << size;
+        ASSERT_EQ(CrcOf(kind.parameters, CrcPath::fastest, bytes.data() + start, size), expected)
+            << std::string(kind.name.begin(), kind.name.end()) << " start " << start << " size " << size;
+      }
+    }
+  }
+}
+
+// Large random buffers, fed in uneven pieces: the same as in one piece.
+TEST(Crc, PiecesGiveTheValueOfTheWhole) {
+  const std::vector<std::uint8_t> bytes = RandomBytes(1 << 20, 2);
+  for (const CrcKind& kind : kCrcKinds) {
+    const std::uint32_t whole = CrcOf(kind.parameters, CrcPath::portable, bytes.data(), bytes.size());
+    for (const CrcPath path : {CrcPath::fastest, CrcPath::portable}) {
+      Crc crc(kind.parameters, path);
+      size_t at = 0;
+      for (size_t piece = 1; at < bytes.size(); piece = piece * 3 + 1) {
+        const size_t size = std::min(piece % 70001, bytes.size() - at);
+        crc.Update(bytes.data() + at, size);
+        at += size;
+      }
+      EXPECT_EQ(crc.Value(), whole) << std::string(kind.name.begin(), kind.name.end());
+    }
+  }
+}
+
+TEST(Crc, RepeatedBytesAreTheBytesFedOneByOne) {
+  for (const std::uint64_t count : {0ULL, 1ULL, 4095ULL, 4096ULL, 4097ULL, 100000ULL}) {
+    const std::vector<std::uint8_t> filled(static_cast<size_t>(count), 0xA5);
+    for (const CrcKind& kind : kCrcKinds) {
+      Crc crc(kind.parameters);
+      crc.Update(reinterpret_cast<const std::uint8_t*>("ab"), 2);
+      crc.UpdateRepeated(0xA5, count);
+      Crc expected(kind.parameters, CrcPath::portable);
+      expected.Update(reinterpret_cast<const std::uint8_t*>("ab"), 2);
+      expected.Update(filled.data(), filled.size());
+      EXPECT_EQ(crc.Value(), expected.Value()) << count;
+    }
+  }
+}
+
+// On a processor with SSE4.2 the fast path of crc32c is the instruction, and
+// only crc32c takes it.
+TEST(Crc, TheInstructionIsTakenForCrc32cWhereTheProcessorHasIt) {
+#if defined(WEXAL_HAS_CRC32_INSTRUCTION)
+  if (!CpuHasSse42()) GTEST_SKIP() << "no SSE4.2 here";
+  for (const CrcKind& kind : kCrcKinds) {
+    EXPECT_EQ(Crc(kind.parameters).UsesCrc32Instruction(), kind.name == u"crc32c");
+    EXPECT_FALSE(Crc(kind.parameters, CrcPath::portable).UsesCrc32Instruction());
+  }
+#else
+  GTEST_SKIP() << "no crc32 instruction on this processor family";
+#endif
+}
+
+}  // namespace
