@@ -6,28 +6,12 @@
 #include "convert/formats/ImageText.h"
 #include "convert/formats/RecordText.h"
 #include "convert/image/ImageWords.h"
-#include "convert/words/OutputLine.h"
 
 namespace {
 
 constexpr std::uint64_t kBlockWords = 0x10000;
 // The first block an 02 record's value (16 words a unit) cannot reach.
 constexpr std::uint64_t kFirstLinearBlock = 0x10;
-
-// ":", count, address and type, data, checksum, CR LF.
-constexpr size_t RecordText(size_t dataBytes) { return 1 + 8 + 2 * dataBytes + 2 + 2; }
-
-inline char* FormatRecord(std::uint8_t type, std::uint16_t address, const std::uint8_t* bytes, unsigned count,
-                   char* out) {
-  const auto size = static_cast<std::uint8_t>(count);
-  *out++ = ':';
-  out = FormatHexByte(size, out);
-  unsigned sum = size + type;
-  out = FormatAddressBytes(address, 2, sum, out);
-  out = FormatHexByte(type, out);
-  out = FormatDataBytes(bytes, count, sum, out);
-  return AppendLineEnd(FormatHexByte(IntelChecksum(sum), out));
-}
 
 class QuartusHexWriter final : public WordSink {
  public:
@@ -51,7 +35,7 @@ class QuartusHexWriter final : public WordSink {
   // Records written to one room in the output, and their longest text: each
   // a word of at most 8 bytes and perhaps an address record before it.
   static constexpr size_t kBatchRecords = 32;
-  static constexpr size_t kMaxBatchText = kBatchRecords * (RecordText(2) + RecordText(kMaxWordDigits / 2));
+  static constexpr size_t kMaxBatchText = kBatchRecords * (IntelRecordText(2) + IntelRecordText(kMaxWordDigits / 2));
 
   // Writes count words, the next word stride bytes after each, one a record
   // at the word addresses from next_ on.
@@ -63,12 +47,11 @@ class QuartusHexWriter final : public WordSink {
           const std::uint64_t block = next_ / kBlockWords;
           if (block != block_) [[unlikely]] {
             block_ = block;
-            const std::uint64_t value = block < kFirstLinearBlock ? block << 12 : block;
-            const std::uint8_t upper[2] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
-            out = FormatRecord(block < kFirstLinearBlock ? 0x02 : 0x04, 0, upper, 2, out);
+            out = block < kFirstLinearBlock ? FormatIntelAddressRecord(0x02, block << 12, out)
+                                            : FormatIntelAddressRecord(0x04, block, out);
           }
-          out = FormatRecord(0x00, static_cast<std::uint16_t>(next_ % kBlockWords), words + (done + k) * stride,
-                             wordBytes_, out);
+          out = FormatIntelRecord(0x00, static_cast<std::uint16_t>(next_ % kBlockWords), words + (done + k) * stride,
+                                  wordBytes_, out);
           ++next_;
         }
         return out;
@@ -90,5 +73,5 @@ void WriteQuartusHex(const ByteImage& image, const ImageLayout& layout, const Im
                      CStdioFile& desFile) {
   QuartusHexWriter writer(desFile, layout);
   SendAllWords(image, layout, DenseWordCount(image, layout), writer);
-  desFile.WriteString(":00000001FF\r\n");
+  desFile.WriteString(kIntelEndOfFile);
 }

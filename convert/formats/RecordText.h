@@ -1,16 +1,18 @@
 #pragma once
 // What the record formats (ihex, srec, quartus-hex) share: data bytes as hex
-// digits with their sum, the two checksums, and the cutting of an image's
-// bytes into records.
+// digits with their sum, the two checksums, the Intel HEX record, and the
+// cutting of an image's bytes into records.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "convert/image/ByteImage.h"
 #include "convert/records/HexDigits.h"
 #include "convert/records/HexRuns.h"
+#include "convert/words/OutputLine.h"
 
 // Writes the upper-case hex digits of count bytes; adds the bytes to sum;
 // returns the end.
@@ -66,6 +68,33 @@ inline char* FormatAddressBytes(std::uint64_t value, unsigned bytes, unsigned& s
     sum += byte;
   }
   return out;
+}
+
+// The longest text of an Intel HEX record of dataBytes data bytes: ":",
+// count, address and type, data, checksum, CR LF.
+constexpr size_t IntelRecordText(size_t dataBytes) { return 1 + 8 + 2 * dataBytes + 2 + 2; }
+
+inline constexpr std::string_view kIntelEndOfFile = ":00000001FF\r\n";
+
+// Writes the Intel HEX record of type with count data bytes at address (16
+// bits); returns the end.
+inline char* FormatIntelRecord(std::uint8_t type, std::uint16_t address, const std::uint8_t* bytes, size_t count,
+                               char* out) {
+  const auto size = static_cast<std::uint8_t>(count);
+  *out++ = ':';
+  out = FormatHexByte(size, out);
+  unsigned sum = size + type;
+  out = FormatAddressBytes(address, 2, sum, out);
+  out = FormatHexByte(type, out);
+  out = FormatDataBytes(bytes, count, sum, out);
+  return AppendLineEnd(FormatHexByte(IntelChecksum(sum), out));
+}
+
+// Writes the address record (02 or 04, as type says) with the 16-bit value;
+// returns the end.
+inline char* FormatIntelAddressRecord(std::uint8_t type, std::uint64_t value, char* out) {
+  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+  return FormatIntelRecord(type, 0, bytes, 2, out);
 }
 
 // Cuts the bytes of image from byte address offset on into records of at
