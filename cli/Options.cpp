@@ -61,7 +61,7 @@ const std::u16string_view kUsage =
     u"  --record-bytes N   ihex and srec: data bytes a record, at most (default 16;\n"
     u"                     1 to 255 for ihex, to 252 for srec, whose S2 records\n"
     u"                     hold 251 and S3 records 250)\n"
-    u"                       wexal-convert --format srec --record-bytes 32 firmware.hex\n"
+    u"                       wexal-convert --format srec --record-bytes 32 fw.hex\n"
     u"  --no-header        lattice: the words alone, one a line, as $readmemh reads\n"
     u"                     them\n"
     u"                       wexal-convert --format lattice --no-header firmware.hex\n"
