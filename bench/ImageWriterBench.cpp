@@ -31,7 +31,7 @@ const ByteImage& Image() {
     std::uint8_t record[16];
     for (size_t at = 0; at < kImageBytes; at += sizeof record) {
       for (auto& byte : record) byte = static_cast<std::uint8_t>(generator());
-      (void)built.Put(at, record, sizeof record, at / sizeof record + 1);
+      built.AppendRun(at, record, sizeof record);
     }
     return built;
   }();

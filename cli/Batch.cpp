@@ -1,31 +1,51 @@
 #include "cli/Batch.h"
 
+#include <span>
+#include <utility>
+
 #include "cli/Console.h"
+#include "cli/ProblemLines.h"
+#include "cli/TransformReport.h"
+#include "convert/Endpoint.h"
 #include "framework/FileException.h"
-#include "framework/OsFile.h"
 #include "framework/StdioFile.h"
 
 namespace {
 
-constexpr std::u16string_view kStandardInputName = u"standard input";
-constexpr std::u16string_view kStandardOutputName = u"standard output";
+constexpr std::u16string_view kProgramPrefix = u"wexal-convert: ";
+constexpr std::u16string_view kHelpPointer = u"Try 'wexal-convert --help' for more information.\n";
 
-// Prints each problem as "FILE:LINE[:COLUMN]: what is wrong" on standard error.
+// Prints each problem as "FILE:LINE[:COLUMN]: what is wrong" on standard
+// error, FILE the name of the problem's input, control characters in it
+// written as \xHH.
 class StandardErrorProblemSink final : public ProblemSink {
  public:
-  explicit StandardErrorProblemSink(std::u16string_view file) : file_(file) {}
-  void Report(const Problem& problem) override { WriteStandardError(ProblemLine(file_, problem) + u"\n"); }
+  explicit StandardErrorProblemSink(std::vector<InputName> inputs) : inputs_(std::move(inputs)) {
+    for (InputName& input : inputs_) input.name = Printable(input.name);
+  }
+  void Report(const Problem& problem) override { WriteStandardError(CommandLineProblem(inputs_, problem) + u"\n"); }
 
  private:
-  std::u16string_view file_;
+  std::vector<InputName> inputs_;
 };
+
+StandardErrorProblemSink SinkFor(const CString& file) {
+  return StandardErrorProblemSink({InputName{InputNameOf(file), false}});
+}
+
+// The first lines of the usage: how the command is called.
+std::u16string_view UsageLines() {
+  size_t end = 0;
+  for (int line = 0; line < 3; ++line) end = kUsage.find(u'\n', end) + 1;
+  return kUsage.substr(0, end);
+}
 
 bool ConvertStandardStreams(const ConvertRequest& request) {
   CStdioFile sourceFile;
   CStdioFile desFile;
-  sourceFile.Attach(OsFile::StandardInput(CString(kStandardInputName)), CStdioFile::Mode::read);
-  desFile.Attach(OsFile::StandardOutput(CString(kStandardOutputName)), CStdioFile::Mode::write);
-  StandardErrorProblemSink sink(kStandardInputName);
+  OpenInput(sourceFile, CString(kStandardStream));
+  OpenOutput(desFile, CString(kStandardStream));
+  StandardErrorProblemSink sink = SinkFor(CString(kStandardStream));
   const ConvertOutcome outcome = ConvertText(request.method, request.options, sourceFile, desFile, sink);
   desFile.Close();
   return outcome.Converted();
@@ -33,49 +53,43 @@ bool ConvertStandardStreams(const ConvertRequest& request) {
 
 bool ConvertOneFile(const ConvertRequest& request, const CString& file) {
   if (file == kStandardStream) return ConvertStandardStreams(request);
-  StandardErrorProblemSink sink(file);
+  StandardErrorProblemSink sink = SinkFor(file);
   return ConvertFile(request.method, request.options, file, sink).Converted();
 }
 
-// One file (or standard input) into its image: beside it, at -o, or on
-// standard output.
-bool ConvertToImage(const ImageRequest& request, const CString& file) {
-  const bool fromStandardInput = file == kStandardStream;
-  const CString output = request.output       ? *request.output
-                         : fromStandardInput ? CString(kStandardStream)
-                                             : ImageOutputPathFor(request.options.format, file);
-  StandardErrorProblemSink sink(fromStandardInput ? kStandardInputName : std::u16string_view(file));
-  if (!fromStandardInput && output != kStandardStream) {
-    return ConvertFileToImage(request.options, file, output, sink).Converted();
+// The inputs into one image (or one a lane): at -o (standard output for -),
+// or beside the one input (standard output for standard input). The image as
+// a whole, in its problems and its CRC's line, is named by its one input, or
+// by the output it is merged or joined into.
+bool ConvertToImage(const ImageRequest& request, std::span<const ImageInput> inputs) {
+  const CString& first = inputs.front().path;
+  const CString output = request.output            ? *request.output
+                         : first == kStandardStream ? CString(kStandardStream)
+                                                    : ImageOutputPathFor(request.options.format, first);
+  std::vector<InputName> names = InputNamesOf(inputs);
+  const CString imageName = inputs.size() == 1        ? names.front().name
+                            : output == kStandardStream ? CString(kStandardOutputName)
+                                                        : output;
+  names.push_back({imageName, false, true});
+  StandardErrorProblemSink sink(std::move(names));
+  const ImageOutcome outcome = ConvertInputsToImage(request.options, inputs, output, sink);
+  if (outcome.crc) {
+    WriteStandardError(CrcReportLine(imageName, *request.options.steps.transforms.crc, *outcome.crc) + u"\n");
   }
-  CStdioFile sourceFile;
-  CStdioFile desFile;
-  if (fromStandardInput) {
-    sourceFile.Attach(OsFile::StandardInput(CString(kStandardInputName)), CStdioFile::Mode::read);
-  } else {
-    sourceFile.Open(file, CStdioFile::Mode::read);
-  }
-  if (output == kStandardStream) {
-    desFile.Attach(OsFile::StandardOutput(CString(kStandardOutputName)), CStdioFile::Mode::write);
-  } else {
-    desFile.OpenReplacement(output, sourceFile);
-  }
-  const ConvertOutcome outcome = ConvertTextToImage(request.options, sourceFile, desFile, sink);
-  sourceFile.Close();
   return outcome.Converted();
 }
 
 // Converts each of files with convertOne, which says whether it was
 // converted. A file error ends the batch, its message on standard error.
-template <class ConvertOne>
-int ConvertEach(const std::vector<CString>& files, ConvertOne convertOne) {
+template <class Item, class ConvertOne>
+int ConvertEach(const std::vector<Item>& items, ConvertOne convertOne) {
   int status = kExitConverted;
   try {
-    for (const CString& file : files) {
-      if (!convertOne(file)) status = kExitFormatFailure;
+    for (const Item& item : items) {
+      if (!convertOne(item)) status = kExitFormatFailure;
     }
   } catch (const CFileException& error) {
-    WriteStandardError(error.GetErrorMessage() + u"\n");
+    WriteStandardError(CString(kProgramPrefix) + error.GetErrorMessage(Printable(error.GetFileName())) + u"\n");
     return kExitFileError;
   }
   return status;
@@ -84,9 +98,13 @@ int ConvertEach(const std::vector<CString>& files, ConvertOne convertOne) {
 }  // namespace
 
 int RunCommandLine(const std::vector<CString>& arguments) {
+  if (arguments.empty()) {
+    WriteStandardError(CString(UsageLines()) + CString(kHelpPointer));
+    return kExitUsage;
+  }
   const Request request = ParseArguments(arguments);
   if (const auto* usage = std::get_if<UsageError>(&request)) {
-    WriteStandardError(u"wexal-convert: " + usage->message + u"\n" + CString(kUsage));
+    WriteStandardError(CString(kProgramPrefix) + Printable(usage->message) + u"\n" + CString(kHelpPointer));
     return kExitUsage;
   }
   if (std::holds_alternative<HelpRequest>(request)) {
@@ -98,7 +116,13 @@ int RunCommandLine(const std::vector<CString>& arguments) {
     return kExitConverted;
   }
   if (const auto* images = std::get_if<ImageRequest>(&request)) {
-    return ConvertEach(images->files, [images](const CString& file) { return ConvertToImage(*images, file); });
+    if (images->merge) {
+      const std::vector<ImageRequest> merged{*images};
+      return ConvertEach(merged, [](const ImageRequest& all) { return ConvertToImage(all, all.inputs); });
+    }
+    return ConvertEach(images->inputs, [images](const ImageInput& input) {
+      return ConvertToImage(*images, std::span<const ImageInput>(&input, 1));
+    });
   }
   const auto& convert = std::get<ConvertRequest>(request);
   return ConvertEach(convert.files, [&convert](const CString& file) { return ConvertOneFile(convert, file); });

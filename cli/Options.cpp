@@ -10,7 +10,8 @@
 const std::u16string_view kUsage =
     u"Usage: wexal-convert --method 1|2 [OPTION]... FILE...\n"
     u"       wexal-convert --method 1|2 [OPTION]... -\n"
-    u"       wexal-convert --format FORMAT [IMAGE OPTION]... [-o OUT] FILE...\n"
+    u"       wexal-convert --format FORMAT [IMAGE OPTION]... [-o OUT] INPUT...\n"
+    u"       wexal-convert --format FORMAT [IMAGE OPTION]... --merge -o OUT INPUT...\n"
     u"Converts Intel HEX files into 16-bit word-addressed forms, each output beside\n"
     u"its input: FILE less its last four characters, plus _converted.txt (method 1,\n"
     u"word image) or _converted2.txt (method 2, word-addressed records).\n"
@@ -34,10 +35,13 @@ const std::u16string_view kUsage =
     u"                       wexal-convert -m 2 --strict firmware.hex\n"
     u"  --fix-checksums    method 2: give every record written a valid checksum.\n"
     u"                       wexal-convert -m 2 --extended --fix-checksums firmware.hex\n"
-    u"Memory images: the bytes of each FILE (extended addressing, every record\n"
-    u"checked as --strict checks it) as words, written beside FILE with the format's\n"
-    u"extension in place of FILE's (firmware.hex gives firmware.vmem). A file with a\n"
-    u"problem gets no output, and an older output stays as it was.\n"
+    u"Memory images: the bytes of each INPUT as words, written beside it with the\n"
+    u"format's extension in place of its own (firmware.hex gives firmware.vmem). An\n"
+    u"INPUT is a FILE of Intel HEX (extended addressing) or Motorola S-records, told\n"
+    u"apart by its first character (':' or 'S'), every record checked as --strict\n"
+    u"checks Intel HEX (blank lines skipped; no end record only a warning), or a\n"
+    u"binary file placed with --binary-at. An input with a problem gets no output,\n"
+    u"and an older output stays as it was.\n"
     u"  --format FORMAT    vmem (Verilog $readmemh, only the words with data), mif\n"
     u"                     (Quartus), coe (Vivado), lattice (.mem), bin (raw),\n"
     u"                     ihex (Intel HEX, byte addresses), srec (Motorola\n"
@@ -100,8 +104,21 @@ const std::u16string_view kUsage =
     u"                     written to -o OUT (the inverse of --lanes)\n"
     u"                       wexal-convert --format ihex --interleave 2 -o fw.hex\n"
     u"                         rom_0.hex rom_1.hex\n"
-    u"  -o, --output OUT   the output of the one FILE; - for standard output\n"
+    u"  -o, --output OUT   the output of the one INPUT, or of --merge; - for standard\n"
+    u"                     output\n"
     u"                       wexal-convert --format vmem -o - firmware.hex\n"
+    u"  --binary-at ADDR FILE  an input: FILE's bytes as they are, from byte address\n"
+    u"                     ADDR on (decimal or 0x hex, at most 0xFFFFFFFF)\n"
+    u"                       wexal-convert --format mif --binary-at 0x400 blob.bin\n"
+    u"  --merge            all inputs, in command-line order, into one image at\n"
+    u"                     -o OUT; a byte two inputs set to different values is\n"
+    u"                     refused, naming both places\n"
+    u"                       wexal-convert --format vmem --merge -o fw.vmem boot.hex\n"
+    u"                         app.hex\n"
+    u"  --overlap later    a byte set again (by a later input, or a later record of\n"
+    u"                     the same file) takes the later value instead\n"
+    u"                       wexal-convert --format bin --merge --overlap later\n"
+    u"                         -o fw.bin base.hex patch.hex\n"
     u"  --help             show this text\n"
     u"  --version          show the version\n"
     u"Exit status: 0 all converted (warnings are printed, FILE:LINE:COLUMN: warning:),\n"
@@ -123,6 +140,20 @@ std::optional<Method> ParseMethod(std::u16string_view text) {
   return std::nullopt;
 }
 
+// The last byte address 32 bits hold: an image reaches no further.
+constexpr std::uint64_t kLastByteAddress = 0xFFFFFFFF;
+
+// A usage error when depth words of the layout, from its offset, would end
+// past the last 32-bit byte address (or their bytes overflow a count).
+std::optional<UsageError> CheckDepthFits(const ImageLayout& layout) {
+  if (!layout.depth) return std::nullopt;
+  const std::uint64_t room = kLastByteAddress - layout.offset + 1;  // the offset is checked already
+  if (*layout.depth <= room / layout.wordBytes) return std::nullopt;
+  return Error(u"the depth of " + DecimalText(*layout.depth) + u" words of " + DecimalText(layout.wordBytes * 8) +
+               u" bits from the offset " + DecimalText(layout.offset) +
+               u" reaches past the last 32-bit byte address, 0xFFFFFFFF");
+}
+
 // What the arguments say, before the rules between them are checked.
 struct Arguments {
   std::optional<Method> method;
@@ -133,7 +164,9 @@ struct Arguments {
   std::optional<std::u16string_view> recordBytes;  // as given, checked against the format
   std::optional<CString> output;
   TransformArguments transforms;
-  std::vector<CString> files;
+  std::vector<ImageInput> inputs;  // the files, each with --binary-at's address where it has one
+  bool merge = false;
+  OverlapRule overlap = OverlapRule::refuse;
   std::u16string_view firstMethodOption;  // the first option only the methods take, or empty
   std::u16string_view firstImageOption;   // the first option only --format takes, or empty
 };
@@ -157,12 +190,18 @@ std::optional<UsageError> TakeValue(std::u16string_view name, std::u16string_vie
   } else if (name == u"--offset") {
     const std::optional<std::uint64_t> offset = ParseNumber(value);
     if (!offset) return Error(u"the offset must be a number (decimal, or hex after 0x), not ", value);
+    if (*offset > kLastByteAddress) {
+      return Error(u"the offset must be a 32-bit byte address, 0 to 0xFFFFFFFF, not ", value);
+    }
     parsed.layout.offset = *offset;
   } else if (name == u"--depth") {
     parsed.layout.depth = ParseNumber(value);
     if (!parsed.layout.depth || *parsed.layout.depth == 0) {
       return Error(u"the depth must be a number of words from 1 up (decimal, or hex after 0x), not ", value);
     }
+  } else if (name == u"--overlap") {
+    if (value != u"later") return Error(u"the overlap rule must be later, not ", value);
+    parsed.overlap = OverlapRule::later;
   } else if (name == u"--fill") {
     const std::optional<std::uint64_t> fill = ParseNumber(value);
     if (!fill || *fill > 0xFF) return Error(u"the fill must be a byte, 0 to 255 (or 0x00 to 0xFF), not ", value);
@@ -170,6 +209,7 @@ std::optional<UsageError> TakeValue(std::u16string_view name, std::u16string_vie
   } else if (name == u"--record-bytes") {
     parsed.recordBytes = value;
   } else {  // --output
+    if (value.empty()) return Error(u"the output name is empty");
     parsed.output = CString(value);
   }
   return std::nullopt;
@@ -189,7 +229,32 @@ constexpr ValueOption kValueOptions[] = {
     {u"--range", u"", false, true},    {u"--fill-range", u"", false, true}, {u"--crc", u"", false, true},
     {u"--crc-at", u"", false, true},   {u"--crc-range", u"", false, true},  {u"--lanes", u"", false, true},
     {u"--lane-bytes", u"", false, true}, {u"--interleave", u"", false, true},
+    {u"--overlap", u"", false, true},
 };
+
+// The most inputs one image takes.
+constexpr size_t kMaxInputs = ByteSource::kNoInput;
+
+// --binary-at ADDR FILE (or --binary-at=ADDR FILE) at arguments[i]: the
+// input it adds, i left on its last argument; a usage error otherwise.
+std::optional<UsageError> TakeBinaryAt(const std::vector<CString>& arguments, size_t& i, Arguments& parsed) {
+  const std::u16string_view argument = arguments[i];
+  std::u16string_view address;
+  if (argument.size() > 11 && argument[11] == u'=') {
+    address = argument.substr(12);
+  } else {
+    if (i + 1 == arguments.size()) return Error(u"missing value after ", argument);
+    address = arguments[++i];
+  }
+  if (i + 1 == arguments.size()) return Error(u"missing file after --binary-at ", address);
+  const std::optional<std::uint64_t> at = ParseNumber(address);
+  if (!at || *at > 0xFFFFFFFF) {
+    return Error(u"the address of --binary-at must be a number up to 0xFFFFFFFF (decimal, or hex after 0x), not ",
+                 address);
+  }
+  parsed.inputs.push_back({arguments[++i], *at});
+  return std::nullopt;
+}
 
 void NoteOption(std::u16string_view name, bool methodOnly, bool imageOnly, Arguments& parsed) {
   if (methodOnly && parsed.firstMethodOption.empty()) parsed.firstMethodOption = name;
@@ -219,35 +284,48 @@ std::optional<UsageError> CheckFormatOptions(ImageFormat format, Arguments& pars
 
 // The rules between the options, then the request they make.
 Request Check(Arguments parsed) {
-  const bool usesStandardStream =
-      std::find(parsed.files.begin(), parsed.files.end(), kStandardStream) != parsed.files.end();
+  const auto standardStreams = std::count_if(parsed.inputs.begin(), parsed.inputs.end(),
+                                             [](const ImageInput& input) { return input.path == kStandardStream; });
   if (parsed.format) {
     if (!parsed.firstMethodOption.empty()) return Error(u"--format cannot be used with ", parsed.firstMethodOption);
-    if (parsed.files.empty()) return Error(u"no file given");
-    if (usesStandardStream && parsed.files.size() > 1) return Error(u"- must be the only file");
-    if (parsed.output && parsed.files.size() > 1 && parsed.transforms.interleave == 0) {
-      return Error(u"--output takes the output of one file, not of several");
+    if (parsed.inputs.empty()) return Error(u"no file given");
+    if (parsed.inputs.size() > kMaxInputs) return Error(u"too many files for one image");
+    if (parsed.merge && parsed.transforms.interleave != 0) return Error(u"--merge cannot be used with --interleave");
+    if (parsed.merge) {
+      if (!parsed.output) return Error(u"--merge needs -o OUT");
+      if (standardStreams > 1) return Error(u"- may be given once");
+    } else if (parsed.transforms.interleave == 0) {
+      if (standardStreams > 0 && parsed.inputs.size() > 1) return Error(u"- must be the only file");
+      if (parsed.output && parsed.inputs.size() > 1) {
+        return Error(u"--output takes the output of one file, not of several");
+      }
     }
+    if (std::optional<UsageError> error = CheckDepthFits(parsed.layout)) return *error;
     if (std::optional<UsageError> error = CheckFormatOptions(*parsed.format, parsed)) return *error;
-    TransformRequest steps;
+    ImageSteps steps;
     const TransformContext context{parsed.layout,
                                    FactsOf(*parsed.format).dense,
-                                   parsed.files.size(),
+                                   parsed.inputs.size(),
                                    parsed.output.has_value(),
                                    parsed.output == CString(kStandardStream),
-                                   usesStandardStream};
+                                   standardStreams > 0};
     if (std::optional<CString> message = CheckTransforms(parsed.transforms, context, steps)) return UsageError{*message};
-    return ImageRequest{{*parsed.format, parsed.layout, parsed.writer}, std::move(parsed.files),
-                        std::move(parsed.output), steps};
+    ImageOptions options{*parsed.format, parsed.layout, parsed.writer, parsed.overlap, steps};
+    return ImageRequest{options, std::move(parsed.inputs), parsed.merge || steps.interleave != 0,
+                        std::move(parsed.output)};
   }
   if (!parsed.firstImageOption.empty()) return Error(parsed.firstImageOption, u" needs --format");
   if (!parsed.method) return Error(u"no --method or --format given");
-  if (parsed.files.empty()) return Error(u"no file given");
+  if (parsed.inputs.empty()) return Error(u"no file given");
   if (parsed.options.fixChecksums && *parsed.method != Method::wordRecords) {
     return Error(u"--fix-checksums needs --method 2");
   }
-  if (usesStandardStream && parsed.files.size() > 1) return Error(u"- must be the only file");
-  return ConvertRequest{*parsed.method, std::move(parsed.files), parsed.options};
+  if (standardStreams > 0 && parsed.inputs.size() > 1) return Error(u"- must be the only file");
+  std::vector<CString> files;
+  files.reserve(parsed.inputs.size());
+  for (ImageInput& input : parsed.inputs) files.push_back(std::move(input.path));
+  parsed.options.warnWhereNotMemory = true;
+  return ConvertRequest{*parsed.method, std::move(files), parsed.options};
 }
 
 }  // namespace
@@ -258,7 +336,8 @@ Request ParseArguments(const std::vector<CString>& arguments) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::u16string_view argument = arguments[i];
     if (optionsEnded || argument == kStandardStream || !argument.starts_with(u"-")) {
-      parsed.files.emplace_back(argument);
+      if (argument.empty()) return Error(u"a file name is empty");
+      parsed.inputs.push_back({CString(argument), std::nullopt});
       continue;
     }
     if (argument == u"--") {
@@ -279,6 +358,12 @@ Request ParseArguments(const std::vector<CString>& arguments) {
     } else if (IsTransformFlag(argument)) {
       TakeTransformFlag(argument, parsed.transforms);
       NoteOption(argument, false, true, parsed);
+    } else if (argument == u"--merge") {
+      parsed.merge = true;
+      NoteOption(argument, false, true, parsed);
+    } else if (argument == u"--binary-at" || argument.starts_with(u"--binary-at=")) {
+      NoteOption(u"--binary-at", false, true, parsed);
+      if (std::optional<UsageError> error = TakeBinaryAt(arguments, i, parsed)) return *error;
     } else if (argument == u"--big-endian") {
       parsed.layout.bigEndian = true;
       NoteOption(argument, false, true, parsed);

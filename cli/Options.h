@@ -8,12 +8,12 @@
 
 #include "convert/words/Convert.h"
 #include "cli/TransformOptions.h"
+#include "convert/Endpoint.h"
 #include "convert/image/ConvertImage.h"
 #include "framework/String.h"
 #include "WexalVersion.h"
 
 inline constexpr std::u16string_view kVersion = u"" WEXAL_VERSION;
-inline constexpr std::u16string_view kStandardStream = u"-";
 
 extern const std::u16string_view kUsage;
 
@@ -22,12 +22,12 @@ struct ConvertRequest {
   std::vector<CString> files;  // kStandardStream alone: standard input to standard output
   ConvertOptions options = {};  // none set: the plain method
 };
-// --format: a memory image of each file.
+// --format: a memory image of each input, or with merge one of them all.
 struct ImageRequest {
   ImageOptions options;
-  std::vector<CString> files;     // kStandardStream alone: standard input
-  std::optional<CString> output;  // -o, for the one file; kStandardStream: standard output
-  TransformRequest steps;         // between reading and writing
+  std::vector<ImageInput> inputs;  // in command-line order; kStandardStream at most once
+  bool merge = false;              // all inputs into one image, at output
+  std::optional<CString> output;   // -o, for the one input or the merge; kStandardStream: standard output
 };
 struct HelpRequest {};
 struct VersionRequest {};

@@ -1,12 +1,10 @@
 #pragma once
-// What the conversion finds wrong with its input, and where: reported to a
-// sink that the caller passes in, at the moment it is found (both files still
-// open). The conversion never decides how a problem is shown.
+// What the conversion finds wrong with its input, and where: plain data,
+// reported to a sink that the caller passes in, at the moment it is found.
+// The conversion never decides how a problem is shown; the words for each
+// kind are in ProblemText.h.
 
 #include <cstdint>
-#include <string_view>
-
-#include "framework/String.h"
 
 enum class ProblemKind : std::uint8_t {
   formatCheck,        // the line does not start with ':' (the plain check)
@@ -22,25 +20,51 @@ enum class ProblemKind : std::uint8_t {
   missingEndOfFile,   // strict: the input ended without an end-of-file record
   oddAddress,         // extended: address is the odd byte address of the record's first byte
   oddByteCount,       // extended, warning: text is the count field and the last byte, padded to a word
-  byteAlreadySet,     // image: address is the byte, value what it holds, number the line that set it
+  byteAlreadySet,     // image: address is the byte, value what it holds, held the place that set it
   belowOffset,        // image: address is the byte, number the offset (the byte address of word 0)
   beyondDepth,        // image: address is the byte, number the depth in words
   imageTooLarge,      // image: address is the byte, number the most bytes written without a depth
   beyondFormat,       // image: address is the byte, number the last byte address the format's records reach
+  crcOverNothing,     // image: value is the CRC's index in kCrcKinds, number where it goes; no byte below it
+  crcOnInputBytes,    // image: address is the first byte an input set where the CRC goes, value and number as above
+  noEndOfFile,        // image, warning: the input ended without an end record (line: after the last; no column)
+  noRecord,           // image: the input holds no record at all (no line, no column)
+  emptyBinary,        // image: a binary input of no bytes (no line, no column)
+  unknownInput,       // image: the first character is neither ':' nor 'S'
+  // S-records (image inputs), checked as --strict checks Intel HEX; the
+  // problems they share with it (notHexDigit, tooShort, countMismatch,
+  // checksumMismatch) are those kinds.
+  srecNoS,            // a line that does not start with 'S'
+  srecUnknownType,    // value is the type digit (a character), not 0-3 or 5-9
+  srecCountWrong,     // value the type digit: an S5/S6 whose count is not the data records read, number that count
+  srecAfterEnd,       // a record after the end record (S7, S8, S9)
+  // Warnings of the plain methods, once per file at its end (no column): line
+  // is the first record of the kind, number how many there were.
+  addressRecordAsData,   // method 1: 02 to 05 records written as data
+  addressRecordSwapped,  // method 2: 02 to 05 records written with their value's bytes swapped
+  droppedOddByte,        // method 1: data records of an odd count, the last byte not written
+  plainOddAddress,       // data records at an odd address, written at the word below
+};
+
+// A place in one of the inputs: its index in the order they are read, and
+// the line (for a binary input the byte's offset) and column there.
+struct InputPlace {
+  std::uint16_t input = 0;
+  std::uint64_t line = 0;    // 1-based; for a binary input the byte's offset from 0
+  std::uint64_t column = 0;  // 1-based, the first ':' is column 1; 0: none
 };
 
 struct Problem {
   ProblemKind kind = ProblemKind::formatCheck;
+  std::uint16_t input = 0;   // the input, as in InputPlace
   std::uint64_t line = 0;    // 1-based; for missingEndOfFile the line after the last one
   std::uint64_t column = 0;  // 1-based, the first ':' is column 1; 0 for formatCheck
   std::uint8_t value = 0;    // see ProblemKind
   std::uint64_t address = 0;  // see ProblemKind
   std::uint64_t number = 0;   // see ProblemKind
   char text[4] = {};          // see ProblemKind
+  InputPlace held;            // byteAlreadySet: where the byte was set before
 };
-
-// True for the problems that do not stop the file.
-bool IsWarning(ProblemKind kind);
 
 // Where problems go. Report is called once per problem, in input order; after
 // a problem that is not a warning, the file's conversion ends.
@@ -49,15 +73,3 @@ class ProblemSink {
   virtual ~ProblemSink() = default;
   virtual void Report(const Problem& problem) = 0;
 };
-
-// The message of the plain format check.
-inline constexpr std::u16string_view kFormatMessage = u"请选择正确格式的文件";
-
-// What is wrong, in words: "checksum mismatch (expected 3C)", or for a
-// warning "warning: odd byte count ...". kFormatMessage for formatCheck.
-CString DescribeProblem(const Problem& problem);
-
-// The problem as one line of a report, without a line end:
-// "FILE:LINE: 请选择正确格式的文件" for the format check, otherwise
-// "FILE:LINE:COLUMN: " and DescribeProblem.
-CString ProblemLine(std::u16string_view file, const Problem& problem);

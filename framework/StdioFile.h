@@ -51,8 +51,15 @@ class CStdioFile {
   // open, the causes of OsFile::CreateReplacement.
   void OpenReplacement(const CString& path, const CStdioFile& input);
 
+  // Opens path for writing, as Open does, unless it names the file that
+  // input has open. Throws CFileException: outputIsInput, the causes of Open.
+  void OpenToWrite(const CString& path, const CStdioFile& input);
+
   // Takes an already open file, such as standard input.
   void Attach(OsFile file, Mode mode);
+
+  // True when path names the very file this object has open (OsFile::IsFileAt).
+  bool IsFileAt(const CString& path) const { return file_.IsFileAt(path); }
 
   // Writes what is buffered and closes; a replacement then takes the place
   // of its file. Throws CFileException(diskFull) when the output cannot be

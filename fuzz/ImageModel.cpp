@@ -101,9 +101,36 @@ Checked Check(const std::string& text, size_t line) {
 
 struct Byte {
   std::uint8_t value;
-  size_t line;
+  size_t input;
+  std::uint64_t place;  // the line, or the offset in a binary input
 };
 using Image = std::map<std::uint64_t, Byte>;
+
+// The inputs being read: their names, which are binary, the one being read,
+// and whether a later put wins. Set by ImageModelConvert for each case.
+struct Reading {
+  const std::vector<ImageModelInput>* inputs = nullptr;
+  size_t input = 0;
+  bool later = false;
+};
+Reading reading;
+
+// A byte's place for a problem: "+0xOFFSET" in a binary input, else its line.
+std::string PlaceText(size_t input, std::uint64_t place) {
+  if ((*reading.inputs)[input].binaryAt) {
+    char text[32];
+    std::snprintf(text, sizeof text, "+0x%llX", static_cast<unsigned long long>(place));
+    return text;
+  }
+  return std::to_string(place);
+}
+
+std::string HeldBy(const Byte& held) {
+  if (held.input == reading.input && !(*reading.inputs)[held.input].binaryAt) {
+    return "line " + std::to_string(held.place);
+  }
+  return (*reading.inputs)[held.input].name + ":" + PlaceText(held.input, held.place);
+}
 
 bool IsDense(Format format) { return format != Format::vmem && format != Format::ihex && format != Format::srec; }
 
@@ -119,9 +146,12 @@ std::uint64_t RecordReach(const ImageModelRequest& request) {
   }
 }
 
-// The problem of putting value at address from line, or "" once it is put.
-std::string Put(Image& image, const ImageModelRequest& request, std::uint64_t address, std::uint8_t value,
-                size_t line, size_t column) {
+// The problem of putting value at address from line (or offset), or "" once
+// it is put. where: how a problem names the byte's place.
+std::string PutAt(Image& image, const ImageModelRequest& request, std::uint64_t address, std::uint8_t value,
+                  std::uint64_t place, const std::string& where) {
+  const auto At = [&where](size_t, size_t, const std::string& text) { return where + ": " + text; };
+  const size_t line = 0, column = 0;
   const std::string byte = "byte 0x" + Hex(address, 8);
   if (address < request.offset) return At(line, column, byte + " is below the offset 0x" + Hex(request.offset, 8));
   const std::uint64_t relative = address - request.offset;
@@ -141,20 +171,41 @@ std::string Put(Image& image, const ImageModelRequest& request, std::uint64_t ad
     return At(line, column, byte + " would make the image larger than 256 MiB without --depth");
   }
   const auto held = image.find(address);
-  if (held != image.end() && held->second.value != value) {
-    return At(line, column,
-              byte + " already set to " + Hex(held->second.value, 2) + " by line " + std::to_string(held->second.line));
+  if (held != image.end() && held->second.value != value && !reading.later) {
+    return At(line, column, byte + " already set to " + Hex(held->second.value, 2) + " by " + HeldBy(held->second));
   }
-  if (held == image.end()) image[address] = {value, line};
+  if (held == image.end() || reading.later) image[address] = {value, reading.input, place};
   return "";
 }
 
-// The image of the lines, or the problem that stops it.
-std::string Build(const std::vector<std::string>& lines, const ImageModelRequest& request, Image& image) {
+std::string Put(Image& image, const ImageModelRequest& request, std::uint64_t address, std::uint8_t value,
+                size_t line, size_t column) {
+  return PutAt(image, request, address, value, line, std::to_string(line) + ":" + std::to_string(column));
+}
+
+// The bytes of a binary input from address on, or the problem that stops it.
+std::string BuildBinary(std::string_view bytes, std::uint64_t address, const ImageModelRequest& request,
+                        Image& image) {
+  if (bytes.empty()) return "the file is empty";
+  for (size_t k = 0; k < bytes.size(); ++k) {
+    const std::string problem = PutAt(image, request, address + k, static_cast<std::uint8_t>(bytes[k]), k,
+                                      PlaceText(reading.input, k));
+    if (!problem.empty()) return problem;
+  }
+  return "";
+}
+
+// The image of Intel HEX lines, or the problem that stops it; a warning for
+// an input that ends without an end-of-file record.
+std::string BuildIntelHex(const std::vector<std::string>& lines, const ImageModelRequest& request, Image& image,
+                  std::string& warnings) {
   std::uint64_t base = 0;
   bool segmented = false;
+  bool recordSeen = false;
   for (size_t i = 0; i < lines.size(); ++i) {
     const size_t line = i + 1;
+    if (lines[i].empty()) continue;  // a blank line
+    recordSeen = true;
     const Checked record = Check(lines[i], line);
     if (!record.problem.empty()) return record.problem;
     const std::uint64_t value = record.type == 2 || record.type == 4 ? record.data[0] * 256u + record.data[1] : 0;
@@ -171,7 +222,81 @@ std::string Build(const std::vector<std::string>& lines, const ImageModelRequest
       if (!problem.empty()) return problem;
     }
   }
-  return At(lines.size() + 1, 1, "missing end-of-file record");
+  if (!recordSeen) return "no record in the file";
+  warnings += std::to_string(lines.size() + 1) + ": warning: no end-of-file record\n";
+  return "";
+}
+
+// The problem of S-record line text, or "" once its data are put.
+std::string TakeSRecord(const std::string& text, size_t line, const ImageModelRequest& request, Image& image,
+                        std::uint64_t& dataRecords, bool& ended) {
+  if (ended) return At(line, 1, "record after the end record");
+  if (text[0] != 'S') return At(line, 1, "record does not start with 'S'");
+  if (text.size() < 2) return At(line, 2, "record too short");
+  if (text[1] < '0' || text[1] > '9' || text[1] == '4') {
+    const auto byte = static_cast<unsigned char>(text[1]);
+    if (byte > 0x20 && byte < 0x7F) return At(line, 2, std::string("unknown record type S") + text[1]);
+    return At(line, 2, "unknown record type: byte " + Hex(byte, 2) + " after 'S'");
+  }
+  const unsigned type = static_cast<unsigned>(text[1] - '0');
+  const unsigned addressBytes = type == 0 || type == 1 || type == 5 || type == 9 ? 2 : type == 2 || type == 6 || type == 8 ? 3 : 4;
+  // Of a line longer than the longest record, the digits past it are not looked at.
+  const std::string digits = text.substr(2, 513);
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (Nibble(digits[i]) < 0) return At(line, 3 + i, "not a hex digit");
+  }
+  if (digits.size() < 2 * (addressBytes + 2)) return At(line, 3 + digits.size(), "record too short");
+  const unsigned count = ByteAt(digits, 0);
+  if (text.size() > 514 || digits.size() != 2 * (count + 1) || count < addressBytes + 1) {
+    return At(line, 3, "byte count does not match the record length");
+  }
+  unsigned sum = 0;
+  for (size_t i = 0; i < count; ++i) sum += ByteAt(digits, i);
+  if ((sum + ByteAt(digits, count)) % 256 != 0xFF) {
+    return At(line, 3 + digits.size() - 2, "checksum mismatch (expected " + Hex(~sum & 0xFF, 2) + ")");
+  }
+  std::uint64_t address = 0;
+  for (unsigned i = 1; i <= addressBytes; ++i) address = address * 256 + ByteAt(digits, i);
+  if (type >= 1 && type <= 3) {
+    ++dataRecords;
+    for (size_t k = 0; k + addressBytes + 1 < count; ++k) {
+      const auto value = static_cast<std::uint8_t>(ByteAt(digits, 1 + addressBytes + k));
+      const std::string problem = Put(image, request, address + k, value, line, 5 + 2 * addressBytes + 2 * k);
+      if (!problem.empty()) return problem;
+    }
+  } else if ((type == 5 || type == 6) && address != dataRecords) {
+    return At(line, 5, "record count " + std::to_string(address) + " does not match the " +
+                           std::to_string(dataRecords) + " data records before it");
+  } else if (type >= 7) {
+    ended = true;
+  }
+  return "";
+}
+
+std::string BuildSRecords(const std::vector<std::string>& lines, const ImageModelRequest& request, Image& image,
+                          std::string& warnings) {
+  std::uint64_t dataRecords = 0;
+  bool ended = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    const std::string problem = TakeSRecord(lines[i], i + 1, request, image, dataRecords, ended);
+    if (!problem.empty()) return problem;
+  }
+  if (!ended) warnings += std::to_string(lines.size() + 1) + ": warning: no end-of-file record\n";
+  return "";
+}
+
+// The image of an input's lines: Intel HEX or S-records by the first
+// character of its first line that is not blank.
+std::string Build(const std::vector<std::string>& lines, const ImageModelRequest& request, Image& image,
+                  std::string& warnings) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    if (lines[i][0] == ':') return BuildIntelHex(lines, request, image, warnings);
+    if (lines[i][0] == 'S') return BuildSRecords(lines, request, image, warnings);
+    return At(i + 1, 1, "neither Intel HEX (':') nor Motorola S-records ('S'): the two formats read");
+  }
+  return "no record in the file";
 }
 
 // --- The words -------------------------------------------------------------
@@ -341,13 +466,34 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
 
 }  // namespace
 
-ImageModelResult ImageModelConvert(const ImageModelRequest& request, std::string_view input, std::uint64_t maxWords) {
+ImageModelResult ImageModelConvert(const ImageModelRequest& request, const std::vector<ImageModelInput>& inputs,
+                                   std::uint64_t maxWords) {
   ImageModelResult result;
   Image image;
-  result.problem = Build(Lines(input), request, image);
+  reading = {&inputs, 0, request.overlapLater};
+  for (size_t i = 0; i < inputs.size() && result.problem.empty(); ++i) {
+    reading.input = i;
+    std::string warnings;
+    const ImageModelInput& input = inputs[i];
+    result.problem = input.binaryAt ? BuildBinary(input.bytes, *input.binaryAt, request, image)
+                                    : Build(Lines(input.bytes), request, image, warnings);
+    // Named: every line starts with the input's name, as the command line prints it.
+    if (!input.name.empty() && !result.problem.empty()) {
+      const bool placed = result.problem.find(':') < result.problem.find(' ');  // "LINE:..." or "+0xOFFSET:"
+      result.problem = input.name + (placed ? ":" : ": ") + result.problem;
+    }
+    for (size_t at = 0; at < warnings.size(); at = warnings.find('\n', at) + 1) {
+      result.warnings += (input.name.empty() ? "" : input.name + ":") + warnings.substr(at, warnings.find('\n', at) + 1 - at);
+    }
+  }
   if (!result.problem.empty()) return result;
   const std::uint64_t upToData = image.empty() ? 0 : (image.rbegin()->first - request.offset) / (request.width / 8) + 1;
   result.words = IsDense(request.format) && request.depth ? *request.depth : upToData;
   if (result.words <= maxWords) result.output = Render(image, request, result.words);
   return result;
+}
+
+ImageModelResult ImageModelConvert(const ImageModelRequest& request, std::string_view input, std::uint64_t maxWords) {
+  const std::vector<ImageModelInput> inputs{{"", std::string(input), std::nullopt}};
+  return ImageModelConvert(request, inputs, maxWords);
 }

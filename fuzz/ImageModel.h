@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct ImageModelRequest {
   enum class Format { vmem, mif, coe, lattice, bin, ihex, srec, quartusHex };
@@ -17,14 +18,24 @@ struct ImageModelRequest {
   std::uint64_t offset = 0;
   std::optional<std::uint64_t> depth;  // words
   std::uint8_t fill = 0x00;
+  bool overlapLater = false;  // a byte set again takes the later value
   unsigned recordBytes = 16;  // ihex, srec
   bool header = true;         // lattice
 };
 
+// One input: records (Intel HEX or S-records), or with binaryAt a binary
+// file placed there. With a name, every problem line starts with it.
+struct ImageModelInput {
+  std::string name;
+  std::string bytes;
+  std::optional<std::uint64_t> binaryAt;
+};
+
 struct ImageModelResult {
-  // The problem that stops the file, as "LINE:COLUMN: text"; empty when the
-  // image was written.
+  // The problem that stops the file, as "LINE:COLUMN: text" (or "text" for
+  // one of the whole file); empty when the image was written.
   std::string problem;
+  std::string warnings;  // each "LINE: warning: text\n", before the problem if there is one
   std::string output;  // the image's bytes, when there is no problem
   // The words a dense format writes (or the words up to the last with data,
   // for vmem): lets a caller pass over images too large to fuzz quickly.
@@ -34,4 +45,8 @@ struct ImageModelResult {
 // The image of input (the bytes of an input file). Without rendering when
 // the image would hold more than maxWords words (output then empty).
 ImageModelResult ImageModelConvert(const ImageModelRequest& request, std::string_view input,
+                                   std::uint64_t maxWords = UINT64_MAX);
+
+// The one image of inputs, read in order.
+ImageModelResult ImageModelConvert(const ImageModelRequest& request, const std::vector<ImageModelInput>& inputs,
                                    std::uint64_t maxWords = UINT64_MAX);

@@ -1,17 +1,22 @@
 // Fuzz target: memory images (--format) of arbitrary input. The first three
-// bytes choose the options (format, width, byte order, depth, offset, fill),
-// the rest is the input file. The converter, run on a real file with several
+// bytes choose the options (format, width, byte order, depth, offset, fill,
+// several inputs merged, the later byte winning), the rest is the input
+// file, or when merged the inputs, separated by 0xFF bytes, each a file of
+// records or, after a 0x01 byte and one of its address / 16, a binary file. The converter, run on a real file with several
 // buffer sizes over an older output, must give the model's image, or its
 // problem and the older output untouched. A difference, or a file error,
 // prints the case and aborts, so that the fuzzer keeps the input.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cli/ProblemLines.h"
 #include "convert/image/ConvertImage.h"
 #include "framework/FileException.h"
 #include "fuzz/Escaped.h"
@@ -37,7 +42,27 @@ struct Case {
   ImageModelRequest model;
   ImageOptions options;
   std::string_view input;
+  bool merge = false;
+  std::vector<ImageModelInput> inputs;  // named in.hex for one, in0, in1, ... when merged
 };
+
+std::vector<ImageModelInput> InputsOf(std::string_view input, bool merge) {
+  if (!merge) return {{"", std::string(input), std::nullopt}};
+  std::vector<ImageModelInput> inputs;
+  for (size_t start = 0;;) {
+    const size_t end = std::min(input.find('\xFF', start), input.size());
+    ImageModelInput part{"in" + std::to_string(inputs.size()), std::string(input.substr(start, end - start)),
+                         std::nullopt};
+    if (!part.bytes.empty() && part.bytes[0] == '\x01') {
+      part.binaryAt = part.bytes.size() > 1 ? static_cast<unsigned char>(part.bytes[1]) * 16u : 0u;
+      part.bytes = part.bytes.substr(std::min<size_t>(2, part.bytes.size()));
+    }
+    inputs.push_back(part);
+    if (end == input.size()) break;
+    start = end + 1;
+  }
+  return inputs;
+}
 
 Case CaseOf(const std::uint8_t* data, size_t size) {
   Case c;
@@ -59,7 +84,11 @@ Case CaseOf(const std::uint8_t* data, size_t size) {
   c.options.layout.depth = c.model.depth;
   c.options.layout.offset = c.model.offset;
   c.options.layout.fill = c.model.fill;
+  c.merge = data[2] / (std::size(kOffsets) * std::size(kFills)) % 2 == 1;
+  c.model.overlapLater = data[2] / (std::size(kOffsets) * std::size(kFills)) / 2 % 2 == 1;
+  c.options.overlap = c.model.overlapLater ? OverlapRule::later : OverlapRule::refuse;
   c.input = {reinterpret_cast<const char*>(data + 3), size - 3};
+  c.inputs = InputsOf(c.input, c.merge);
   return c;
 }
 
@@ -69,6 +98,8 @@ std::string Describe(const Case& c) {
                      std::to_string(c.model.width) + (c.model.bigEndian ? " --big-endian" : "") + " --offset " +
                      std::to_string(c.model.offset) + " --fill " + std::to_string(c.model.fill);
   if (c.model.depth) text += " --depth " + std::to_string(*c.model.depth);
+  if (c.model.overlapLater) text += " --overlap later";
+  if (c.merge) text += " --merge (" + std::to_string(c.inputs.size()) + " inputs)";
   if (!c.options.writer.header) text += " --no-header";
   if (c.model.format == ImageModelRequest::Format::ihex || c.model.format == ImageModelRequest::Format::srec) {
     text += " --record-bytes " + std::to_string(c.model.recordBytes);
@@ -89,19 +120,33 @@ struct Run {
 };
 
 Run Convert(const Case& c, const TempDir& folder, const BufferSizes& sizes) {
-  const CString input = folder.File("in.hex");
   const CString output = folder.File("out");
-  WriteBytes(input, c.input);
+  std::vector<ImageInput> inputs;
+  for (const ImageModelInput& input : c.inputs) {
+    const CString path = folder.File(input.name.empty() ? "in.hex" : input.name);
+    WriteBytes(path, input.bytes);
+    inputs.push_back({path, input.binaryAt});
+  }
   WriteBytes(output, kOldOutput);
   struct Recorder final : ProblemSink {
+    std::vector<InputName> names;
+    bool named = false;
+    std::string folder;
     std::string lines;
     void Report(const Problem& problem) override {
-      lines += Utf8FromUtf16(ProblemLine(u"", problem)).substr(1) + "\n";  // without the file name's ":"
+      std::string line = Utf8FromUtf16(CommandLineProblem(names, problem));
+      for (size_t at; (at = line.find(folder)) != std::string::npos;) line.erase(at, folder.size());
+      // One input is not named: without its name's ":" (and ": " for a problem of the whole file).
+      if (!named) line = line.substr(line.find(':') + (line[line.find(':') + 1] == ' ' ? 2 : 1));
+      lines += line + "\n";
     }
   } recorder;
+  recorder.names = InputNamesOf(inputs);
+  recorder.named = c.merge;
+  recorder.folder = folder.Path().string() + "/";
   Run run;
   try {
-    run.converted = ConvertFileToImage(c.options, input, output, recorder, sizes).Converted();
+    run.converted = ConvertInputsToImage(c.options, inputs, output, recorder, sizes).Converted();
   } catch (const CFileException& error) {
     Fail(std::string("unexpected file error: ") + error.what(), c);
   }
@@ -116,20 +161,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (size < 3) return 0;
   static const TempDir folder;  // under $TMPDIR: fuzz/run.sh makes that a tmpfs
   const Case c = CaseOf(data, size);
-  const ImageModelResult model = ImageModelConvert(c.model, c.input, kMaxWords);
+  const ImageModelResult model = ImageModelConvert(c.model, c.inputs, kMaxWords);
   if (model.problem.empty() && model.words > kMaxWords) return 0;
   for (const BufferSizes& sizes : kBufferSizes) {
     const Run run = Convert(c, folder, sizes);
     const std::string where = " (read buffer " + std::to_string(sizes.read) + ")";
     if (model.problem.empty()) {
-      if (!run.converted || !run.problems.empty()) Fail("the converter reports " + run.problems + where, c);
+      if (!run.converted || run.problems != model.warnings) {
+        Fail("the model warns " + model.warnings + ", the converter reports " + run.problems + where, c);
+      }
       if (run.output != model.output) {
         Fail("images differ" + where + "\n  model:     \"" + Escaped(model.output) + "\"\n  converter: \"" +
                  Escaped(run.output) + "\"",
              c);
       }
     } else {
-      if (run.converted || run.problems != model.problem + "\n") {
+      if (run.converted || run.problems != model.warnings + model.problem + "\n") {
         Fail("the model reports " + model.problem + ", the converter " + run.problems + where, c);
       }
       if (run.output != kOldOutput) Fail("the older output was changed after a problem" + where, c);

@@ -1,5 +1,6 @@
 #include "ui/Converters.h"
 
+#include "convert/ProblemText.h"
 #include "convert/words/Convert.h"
 #include "framework/win32/MessageBox.h"
 

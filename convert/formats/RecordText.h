@@ -111,9 +111,9 @@ void ForEachRecord(const ByteImage& image, std::uint64_t offset, unsigned record
   std::uint8_t pending[255];  // a record that the next run may go on with
   size_t pendingSize = 0;
   std::uint64_t pendingAt = 0;
-  // The bytes from at up to the next multiple of blockBytes, at most size.
-  const auto inBlock = [blockBytes](std::uint64_t at, size_t size) {
-    return blockBytes == 0 ? size : static_cast<size_t>(std::min<std::uint64_t>(size, blockBytes - (at & (blockBytes - 1))));
+  // The bytes from at up to the next multiple of blockBytes.
+  const auto inBlock = [blockBytes](std::uint64_t at) {
+    return blockBytes == 0 ? UINT64_MAX : blockBytes - (at & (blockBytes - 1));
   };
   image.ForEachRun([&](std::uint64_t start, const std::uint8_t* bytes, size_t size) {
     std::uint64_t at = start - offset;
@@ -122,10 +122,12 @@ void ForEachRecord(const ByteImage& image, std::uint64_t offset, unsigned record
       pendingSize = 0;
     }
     while (size > 0) {
-      const size_t room = std::min(recordBytes - pendingSize, inBlock(at, size));
-      if (pendingSize == 0 && room == recordBytes) {
+      const std::uint64_t blockRoom = inBlock(at);
+      // The bytes the record that holds at can still take.
+      const auto room = static_cast<size_t>(std::min<std::uint64_t>(recordBytes - pendingSize, blockRoom));
+      if (pendingSize == 0 && room == recordBytes && size >= recordBytes) {
         // Whole records straight from the run.
-        const size_t records = inBlock(at, size) / recordBytes;
+        const auto records = static_cast<size_t>(std::min<std::uint64_t>(size, blockRoom) / recordBytes);
         emit(at, bytes, size_t{recordBytes}, records);
         at += records * recordBytes;
         bytes += records * recordBytes;

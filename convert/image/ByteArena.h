@@ -1,8 +1,10 @@
 #pragma once
-// Storage for the bytes of a memory image: handed out from big blocks of
-// system memory (PageBlock), never given back one by one, all freed with the
-// arena. A first touch of the bytes costs a page fault per large page where
-// the system has them, not one per 4 KiB.
+// Storage for the bytes of a memory image: appended one after another into
+// big blocks of system memory (PageBlock), never given back one by one, all
+// freed with the arena. A byte keeps its position for the arena's life, and
+// positions grow in the order the bytes were appended, so a position also
+// says which of two bytes came first. A first touch of the bytes costs a page
+// fault per large page where the system has them, not one per 4 KiB.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,20 +14,35 @@
 
 class ByteArena {
  public:
-  // The most one Allocate hands out.
-  static constexpr size_t kMaxAllocation = size_t{1} << 20;
+  // The most bytes that can follow one another in the arena.
+  static constexpr size_t kBlockSize = size_t{4} << 20;
 
-  // size bytes (1 to kMaxAllocation), valid as long as the arena. Throws
+  // The position the next byte appended takes.
+  std::uint64_t Next() const { return (std::uint64_t{blocks_.size() - 1} << kBlockBits) + used_; }
+
+  // Room for at least size bytes (1 to kBlockSize) straight after each
+  // other, a new block when the last has not that much left: the place of
+  // the bytes at Next(), to be filled and then taken with Take. Throws
   // std::bad_alloc.
-  std::uint8_t* Allocate(size_t size) {
-    if (blocks_.empty() || blocks_.back().Size() - used_ < size) AddBlock();
-    std::uint8_t* const bytes = blocks_.back().Data() + used_;
-    used_ += size;
-    return bytes;
+  std::uint8_t* Room(size_t size) {
+    if (kBlockSize - used_ < size) AddBlock();
+    return blocks_.back().Data() + used_;
+  }
+
+  // The bytes left in the last block (0 before the first Room).
+  size_t RoomLeft() const { return kBlockSize - used_; }
+
+  // Takes size bytes of the room given by Room.
+  void Take(size_t size) { used_ += size; }
+
+  // The byte at position.
+  const std::uint8_t* At(std::uint64_t position) const {
+    return blocks_[static_cast<size_t>(position >> kBlockBits)].Data() + (position & (kBlockSize - 1));
   }
 
  private:
-  static constexpr size_t kBlockSize = size_t{4} << 20;
+  static constexpr unsigned kBlockBits = 22;
+  static_assert(kBlockSize == size_t{1} << kBlockBits);
 
   void AddBlock() {
     blocks_.emplace_back(kBlockSize);
@@ -33,5 +50,5 @@ class ByteArena {
   }
 
   std::vector<PageBlock> blocks_;
-  size_t used_ = 0;  // in the last block
+  size_t used_ = kBlockSize;  // in the last block; full before the first, so that Room adds it
 };

@@ -1,72 +1,191 @@
 #include "convert/image/ByteImage.h"
 
 #include <algorithm>
-#include <cstring>
-#include <iterator>
+#include <map>
+#include <vector>
 
-void ByteImage::Run::Reserve(ByteArena& arena, size_t room) {
-  if (room <= capacity) return;
-  std::uint8_t* const grown = arena.Allocate(room);
-  if (size > 0) std::memcpy(grown, data, size);
-  data = grown;
-  capacity = static_cast<std::uint32_t>(room);
+BytePlace ByteImage::Piece::PlaceOf(size_t offset) const {
+  const unsigned unit = Unit();
+  if (unit == 0) return {input, place + offset, 0};
+  const size_t inRecord = offset % unit;
+  return {input, place + offset / unit, static_cast<std::uint16_t>(column + 2 * inRecord)};
 }
 
-std::uint64_t ByteImage::Run::LineAt(size_t offset) const {
-  const auto after = std::upper_bound(strides.begin(), strides.end(), offset,
-                                      [](size_t at, const Stride& stride) { return at < stride.offset; });
-  const Stride& stride = *std::prev(after);
-  return stride.firstLine + (offset - stride.offset) / stride.recordBytes;
-}
-
-// Above every byte held: onto the end of the last run when it ends right
-// here and has room, else as a run of its own; one that takes over from a
-// full run is given all its room at once.
-void ByteImage::Append(std::uint64_t address, const std::uint8_t* bytes, size_t size, std::uint64_t line) {
-  const bool continues = last_ != nullptr && end_ == address;
-  end_ = address + size;
-  if (continues && last_->size + size <= kRunBytes) {
-    last_->Append(arena_, bytes, size, line);
-    return;
+// A piece of its own: as much as the last block has room for, for a binary
+// input or bytes from no input, which may go on in the next piece; a
+// record's bytes all in one block.
+void ByteImage::PutPiece(std::uint64_t address, const std::uint8_t* bytes, size_t size, const ByteSource& source) {
+  const bool splits = source.byOffset || source.input == ByteSource::kNoInput;
+  while (size > 0) {
+    const size_t take = splits ? std::min(size, arena_.RoomLeft() > 0 ? arena_.RoomLeft() : ByteArena::kBlockSize)
+                               : size;
+    std::uint8_t* const room = arena_.Room(take);
+    std::memcpy(room, bytes, take);
+    const std::uint64_t position = arena_.Next();
+    arena_.Take(take);
+    if (address < end_) ordered_ = false;
+    const auto unit = static_cast<std::uint32_t>(source.byOffset || source.input == ByteSource::kNoInput ? 0 : take);
+    pieces_.push_back({address, position, source.place, static_cast<std::uint32_t>(take) | unit << Piece::kUnitShift,
+                       source.input, source.column});
+    lastEnd_ = address + take;
+    end_ = std::max(end_, lastEnd_);
+    nextPlace_ = source.byOffset ? source.place + take : source.place + 1;
+    address += take;
+    bytes += take;
+    size -= take;
   }
-  last_ = &runs_.emplace_hint(runs_.end(), address, Run{})->second;
-  if (continues) last_->Reserve(arena_, kRunBytes);
-  last_->Append(arena_, bytes, size, line);
 }
 
-// Among the runs: every byte already held is compared first; then the gaps
-// between them become runs of their own.
-std::optional<ByteImage::Conflict> ByteImage::PutAmongRuns(std::uint64_t address, const std::uint8_t* bytes,
-                                                           size_t size, std::uint64_t line) {
-  const std::uint64_t end = address + size;
-  auto first = runs_.upper_bound(address);
-  if (first != runs_.begin()) {
-    const auto before = std::prev(first);
-    if (before->first + before->second.size > address) first = before;
-  }
-  struct Gap {
-    std::uint64_t from, to;
+// The pieces of one cluster (each overlapping the union of those before it
+// in address order) settled into pieces that overlap no more: every byte
+// held by the put that the rule keeps, pieces pointing into its storage.
+struct ByteImage::Settling {
+  const ByteArena& arena;
+  OverlapRule rule;
+
+  // An owned stretch of addresses: from its key to end, held by piece.
+  struct Owned {
+    std::uint64_t end;
+    const Piece* piece;
   };
-  std::vector<Gap> gaps;
-  std::uint64_t covered = address;  // everything below is held or a gap
-  for (auto it = first; it != runs_.end() && it->first < end; ++it) {
-    const auto& [start, run] = *it;
-    const std::uint64_t runEnd = start + run.size;
-    if (start > covered) gaps.push_back({covered, start});
-    for (std::uint64_t at = std::max(start, address); at < std::min(runEnd, end); ++at) {
-      const std::uint8_t held = run.data[static_cast<size_t>(at - start)];
-      if (held != bytes[at - address]) {
-        return Conflict{static_cast<size_t>(at - address), held, run.LineAt(static_cast<size_t>(at - start))};
+
+  // A conflict, and the arena position of its later byte: the order it was put in.
+  struct Found {
+    Conflict conflict;
+    std::uint64_t order;
+  };
+
+  // The first conflict within cluster (by the order of the later put), or
+  // none, and then the settled pieces in out.
+  std::optional<Found> Settle(const std::vector<Piece>& cluster, std::vector<Piece>& out) const {
+    // Refuse: the earliest put holds each byte, later ones compared to it.
+    // Later: the latest put holds it, earlier ones only fill what is left.
+    std::vector<const Piece*> order;
+    order.reserve(cluster.size());
+    for (const Piece& piece : cluster) order.push_back(&piece);
+    std::sort(order.begin(), order.end(), [](const Piece* a, const Piece* b) { return a->position < b->position; });
+    if (rule == OverlapRule::later) std::reverse(order.begin(), order.end());
+    std::map<std::uint64_t, Owned> owned;
+    for (const Piece* piece : order) {
+      if (std::optional<Found> found = Take(*piece, owned)) return found;
+    }
+    for (const auto& [start, stretch] : owned) Keep(*stretch.piece, start, stretch.end, out);
+    return std::nullopt;
+  }
+
+  // The part of piece from address start to end, its places kept: a part
+  // that starts inside a record begins with a piece of that record's rest.
+  static void Keep(const Piece& piece, std::uint64_t start, std::uint64_t end, std::vector<Piece>& out) {
+    const auto skip = static_cast<size_t>(start - piece.address);
+    const unsigned unit = piece.Unit();
+    Piece part = piece;
+    part.address = start;
+    part.position = piece.position + skip;
+    if (unit == 0) {
+      part.place = piece.place + skip;
+      part.sizeAndUnit = static_cast<std::uint32_t>(end - start);
+      out.push_back(part);
+      return;
+    }
+    part.place = piece.place + skip / unit;
+    if (const size_t inRecord = skip % unit; inRecord != 0) {
+      const auto head = static_cast<std::uint32_t>(std::min<std::uint64_t>(unit - inRecord, end - start));
+      Piece rest = part;
+      rest.sizeAndUnit = head | head << Piece::kUnitShift;
+      rest.column = static_cast<std::uint16_t>(piece.column + 2 * inRecord);
+      out.push_back(rest);
+      part.address += head;
+      part.position += head;
+      part.place += 1;
+    }
+    if (part.address < end) {
+      part.sizeAndUnit = static_cast<std::uint32_t>(end - part.address) | std::uint32_t{unit} << Piece::kUnitShift;
+      out.push_back(part);
+    }
+  }
+
+  // piece's bytes against those already owned (refuse: the first that
+  // differs is the conflict), then the addresses no one owns become its.
+  std::optional<Found> Take(const Piece& piece, std::map<std::uint64_t, Owned>& owned) const {
+    const std::uint64_t end = piece.End();
+    auto it = owned.upper_bound(piece.address);
+    if (it != owned.begin() && std::prev(it)->second.end > piece.address) --it;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> gaps;
+    std::uint64_t covered = piece.address;
+    const std::uint8_t* const bytes = arena.At(piece.position);
+    for (; it != owned.end() && it->first < end; ++it) {
+      const std::uint64_t start = it->first;
+      const Owned& stretch = it->second;
+      if (start > covered) gaps.emplace_back(covered, start);
+      if (rule == OverlapRule::refuse) {
+        const std::uint8_t* const held = arena.At(stretch.piece->position);
+        const std::uint64_t from = std::max(start, piece.address);
+        const std::uint64_t to = std::min(stretch.end, end);
+        for (std::uint64_t at = from; at < to; ++at) {
+          const std::uint8_t value = held[at - stretch.piece->address];
+          if (value != bytes[at - piece.address]) {
+            const auto offset = static_cast<size_t>(at - piece.address);
+            const Conflict conflict{at, value, piece.PlaceOf(offset),
+                                    stretch.piece->PlaceOf(static_cast<size_t>(at - stretch.piece->address))};
+            return Found{conflict, piece.position + offset};
+          }
+        }
+      }
+      covered = std::max(covered, stretch.end);
+    }
+    if (covered < end) gaps.emplace_back(covered, end);
+    for (const auto& [from, to] : gaps) owned.emplace(from, Owned{to, &piece});
+    return std::nullopt;
+  }
+};
+
+std::optional<ByteImage::Conflict> ByteImage::Finish(OverlapRule rule) {
+  lastEnd_ = kNoContinuing;
+  if (ordered_) return std::nullopt;
+  std::sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) {
+    return a.address != b.address ? a.address < b.address : a.position < b.position;
+  });
+  // Clusters of overlapping pieces: only they need settling.
+  bool overlaps = false;
+  std::uint64_t reach = 0;
+  for (size_t i = 0; i < pieces_.size(); ++i) {
+    if (i > 0 && pieces_[i].address < reach) overlaps = true;
+    reach = std::max(reach, pieces_[i].End());
+  }
+  if (!overlaps) {
+    ordered_ = true;
+    return std::nullopt;
+  }
+  const Settling settling{arena_, rule};
+  std::optional<Conflict> first;
+  std::uint64_t firstOrder = UINT64_MAX;  // the arena position of the later byte of first
+  std::deque<Piece> settled;
+  std::vector<Piece> cluster;
+  std::vector<Piece> out;
+  const auto settleCluster = [&] {
+    out.clear();
+    if (cluster.size() == 1) {
+      out.push_back(cluster.front());
+    } else if (std::optional<Settling::Found> found = settling.Settle(cluster, out)) {
+      if (found->order < firstOrder) {
+        firstOrder = found->order;
+        first = found->conflict;
       }
     }
-    covered = std::max(covered, runEnd);
+    if (!first) settled.insert(settled.end(), out.begin(), out.end());
+    cluster.clear();
+  };
+  reach = 0;
+  while (!pieces_.empty()) {
+    const Piece piece = pieces_.front();
+    pieces_.pop_front();
+    if (!cluster.empty() && piece.address >= reach) settleCluster();
+    cluster.push_back(piece);
+    reach = std::max(reach, piece.End());
   }
-  if (covered < end) gaps.push_back({covered, end});
-  for (const Gap& gap : gaps) {
-    Run& run = runs_.emplace(gap.from, Run{}).first->second;
-    run.Append(arena_, bytes + (gap.from - address), static_cast<size_t>(gap.to - gap.from), line);
-  }
-  end_ = std::max(end_, end);
-  last_ = &runs_.rbegin()->second;
+  settleCluster();
+  if (first) return first;
+  pieces_ = std::move(settled);
+  ordered_ = true;
   return std::nullopt;
 }

@@ -1,112 +1,146 @@
 #pragma once
-// The bytes of a memory image as the data records put them: sparse, kept in
-// runs of consecutive bytes, each byte with the line of the record that put
-// it there. Memory grows with the bytes held (a run's storage is at most
-// twice its bytes, plus a little per run and per change of record length),
-// never with the addresses they span.
+// The bytes of a memory image, from any number of inputs: sparse, kept in
+// pieces of consecutive bytes, each piece knowing where its bytes came from
+// (an input, and the line of each byte's record or each byte's offset in the
+// file). Bytes are put in input order, in any address order; Finish then
+// settles the bytes that several puts set and leaves pieces in ascending
+// address order, none overlapping. Memory grows with the bytes held, never
+// with the addresses they span: about 32 bytes a piece plus the bytes
+// themselves, where one piece holds a run of records of one length on
+// consecutive lines, or a part of a binary input up to 4 MiB.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <map>
+#include <deque>
 #include <optional>
-#include <vector>
 
 #include "convert/image/ByteArena.h"
 
+// Where a put's first byte comes from.
+struct ByteSource {
+  // The input given no index: bytes that no input set (AppendRun).
+  static constexpr std::uint16_t kNoInput = 0xFFFF;
+
+  std::uint16_t input = kNoInput;  // the index of the input, in the order they are read
+  std::uint64_t place = 0;         // the record's line, or with byOffset the byte's offset in the input
+  std::uint16_t column = 0;        // in the record's line, of the first byte's digits; 0 with byOffset
+  bool byOffset = false;           // a binary input: each byte's place is its own offset
+};
+
+// Where one byte came from.
+struct BytePlace {
+  std::uint16_t input = ByteSource::kNoInput;
+  std::uint64_t place = 0;   // the line, or the offset (see ByteSource)
+  std::uint16_t column = 0;  // in the line of its own digits; 0 for an offset
+};
+
+// What a later put of a byte does to a byte already set.
+enum class OverlapRule : std::uint8_t {
+  refuse,  // another value is a conflict; the same value is fine
+  later,   // the later put wins
+};
+
 class ByteImage {
  public:
-  // A byte that is already held with another value.
+  ByteImage() = default;
+  ByteImage(ByteImage&&) noexcept = default;
+  ByteImage& operator=(ByteImage&&) noexcept = default;
+  ByteImage(const ByteImage&) = delete;
+  ByteImage& operator=(const ByteImage&) = delete;
+
+  // A byte set twice with different values.
   struct Conflict {
-    size_t index = 0;        // of the byte among those put
-    std::uint8_t held = 0;   // the value the image holds
-    std::uint64_t line = 0;  // the line that put it there
+    std::uint64_t address = 0;
+    std::uint8_t held = 0;  // the value the earlier put set
+    BytePlace at;           // the later put
+    BytePlace heldBy;       // the earlier put
   };
 
-  // Puts size bytes at the byte addresses from address on, from the record
-  // on line. A byte already held with the same value stays as it is; one held
-  // with another value is a Conflict: the first such byte is returned and the
-  // image is then left partly changed (the caller gives it up). Records in
-  // ascending address order take the quick way; any order works. Allocates.
-  std::optional<Conflict> Put(std::uint64_t address, const std::uint8_t* bytes, size_t size, std::uint64_t line) {
-    if (size == 0) return std::nullopt;
-    // The common case: straight on from the last byte held, with room in its run.
-    if (address == end_ && last_ != nullptr && last_->size + size <= last_->capacity) {
-      last_->AppendInRoom(bytes, size, line);
-      end_ += size;
-      return std::nullopt;
+  // Puts size bytes at the byte addresses from address on, from source: a
+  // record's data (all of it or, split at a segment's end, a part) or a part
+  // of a binary input. Fast when a put continues the one before it. Nothing
+  // is compared here: Finish does that. Allocates; throws std::bad_alloc.
+  void Put(std::uint64_t address, const std::uint8_t* bytes, size_t size, const ByteSource& source) {
+    if (size == 0) return;
+    if (address == lastEnd_ && Continues(size, source)) {
+      std::memcpy(arena_.Room(size), bytes, size);
+      arena_.Take(size);
+      Piece& last = pieces_.back();
+      last.sizeAndUnit += static_cast<std::uint32_t>(size);
+      nextPlace_ = source.byOffset ? source.place + size : source.place + 1;
+      lastEnd_ += size;
+      if (lastEnd_ > end_) end_ = lastEnd_;
+      return;
     }
-    if (address >= end_) {
-      Append(address, bytes, size, line);
-      return std::nullopt;
-    }
-    return PutAmongRuns(address, bytes, size, line);
+    PutPiece(address, bytes, size, source);
   }
 
-  bool Empty() const { return runs_.empty(); }
+  // For an image built in ascending order (bytes that come from no input,
+  // such as a fill): size bytes at address, which is End() or above on an
+  // image that is finished. Throws std::bad_alloc.
+  void AppendRun(std::uint64_t address, const std::uint8_t* bytes, size_t size) { Put(address, bytes, size, {}); }
+
+  // Settles the bytes that several puts set, by rule: with refuse, the first
+  // conflict in input order (that of the earliest later put, at its lowest
+  // byte) is returned and the image is left unfinished, for the caller to
+  // give up. Otherwise the image is finished: ascending, non-overlapping
+  // pieces. Quick when the puts came in ascending order without overlap.
+  // More puts may follow, and another Finish; places are kept for it.
+  // Allocates.
+  std::optional<Conflict> Finish(OverlapRule rule);
+
+  bool Empty() const { return pieces_.empty(); }
 
   // One past the highest byte address held; 0 when empty.
   std::uint64_t End() const { return end_; }
 
-  // Calls visit(address, bytes, size) for each run of consecutive bytes, in
-  // ascending address order; a run may begin where the one before ends.
+  // On a finished image: calls visit(address, bytes, size) for each run of
+  // consecutive bytes, in ascending address order; a run may begin where the
+  // one before ends.
   template <class Visit>
   void ForEachRun(Visit&& visit) const {
-    for (const auto& [start, run] : runs_) visit(start, run.data, size_t{run.size});
+    for (const Piece& piece : pieces_) visit(piece.address, arena_.At(piece.position), piece.Size());
   }
 
  private:
-  // Consecutive records of one length on consecutive lines, laid end to end
-  // in a run: where each byte came from, in a few bytes for many records.
-  struct Stride {
-    std::uint32_t offset;       // in the run, of the first record's first byte
-    std::uint32_t recordBytes;  // bytes per record
-    std::uint64_t firstLine;
-    std::uint64_t records;
+  // Consecutive bytes in the arena, put at consecutive addresses: by one put
+  // or by several in a row from one input, each a record of unit bytes on
+  // the line after the last (unit 0: the offsets of a binary input).
+  struct Piece {
+    std::uint64_t address;
+    std::uint64_t position;  // in the arena of the first byte; the order the pieces were put in
+    std::uint64_t place;     // of the first byte (ByteSource)
+    std::uint32_t sizeAndUnit;  // the bytes (below 2^24), and above them the bytes a record
+    std::uint16_t input;
+    std::uint16_t column;  // of the first byte in its line; the same for each record of the piece
+
+    static constexpr unsigned kUnitShift = 24;
+    size_t Size() const { return sizeAndUnit & ((std::uint32_t{1} << kUnitShift) - 1); }
+    // Bytes a record; 0 for a binary input.
+    unsigned Unit() const { return sizeAndUnit >> kUnitShift; }
+    std::uint64_t End() const { return address + Size(); }
+    BytePlace PlaceOf(size_t offset) const;
   };
-  // Bytes in the arena: room for capacity, size of them held. Growing
-  // takes new room (twice as much) and leaves the old to the arena.
-  struct Run {
-    std::uint8_t* data = nullptr;
-    std::uint32_t size = 0;
-    std::uint32_t capacity = 0;
-    std::vector<Stride> strides;
+  static_assert(ByteArena::kBlockSize < size_t{1} << Piece::kUnitShift);
+  static_assert(sizeof(Piece) == 32);
+  struct Settling;
 
-    void Reserve(ByteArena& arena, size_t room);
-    void Append(ByteArena& arena, const std::uint8_t* bytes, size_t count, std::uint64_t line) {
-      if (size + count > capacity) Reserve(arena, std::max<size_t>({size + count, 2 * size_t{capacity}, 16}));
-      AppendInRoom(bytes, count, line);
-    }
-    // Append when the room is there; a record that follows the last one of
-    // a stride (its length, the next line) only counts in it.
-    void AppendInRoom(const std::uint8_t* bytes, size_t count, std::uint64_t line) {
-      const std::uint32_t offset = size;
-      std::memcpy(data + size, bytes, count);
-      size += static_cast<std::uint32_t>(count);
-      if (!strides.empty()) {
-        Stride& last = strides.back();
-        if (last.recordBytes == count && last.firstLine + last.records == line &&
-            last.offset + last.recordBytes * last.records == offset) {
-          ++last.records;
-          return;
-        }
-      }
-      strides.push_back({offset, static_cast<std::uint32_t>(count), line, 1});
-    }
-    std::uint64_t LineAt(size_t offset) const;
-  };
+  bool Continues(size_t size, const ByteSource& source) const {
+    if (pieces_.empty() || arena_.RoomLeft() < size) return false;
+    const Piece& last = pieces_.back();
+    if (last.input != source.input || source.place != nextPlace_) return false;
+    return source.byOffset ? last.Unit() == 0 : last.Unit() == size && last.column == source.column;
+  }
 
-  // A run holds at most this many bytes, so that growing one never copies
-  // more than this.
-  static constexpr size_t kRunBytes = 64 * 1024;
+  void PutPiece(std::uint64_t address, const std::uint8_t* bytes, size_t size, const ByteSource& source);
 
-  void Append(std::uint64_t address, const std::uint8_t* bytes, size_t size, std::uint64_t line);
-  std::optional<Conflict> PutAmongRuns(std::uint64_t address, const std::uint8_t* bytes, size_t size,
-                                       std::uint64_t line);
-
-  ByteArena arena_;                    // the runs' bytes
-  std::map<std::uint64_t, Run> runs_;  // by the address of their first byte; never overlapping
-  Run* last_ = nullptr;                // the run that ends at end_
+  ByteArena arena_;
+  std::deque<Piece> pieces_;  // in the order put until Finish, then ascending
+  bool ordered_ = true;       // each piece starts at or above the end of all before it
+  // One past the last piece's last byte; kNoContinuing when a put cannot continue it.
+  static constexpr std::uint64_t kNoContinuing = UINT64_MAX;
+  std::uint64_t lastEnd_ = kNoContinuing;
+  std::uint64_t nextPlace_ = 0;  // the place a put continuing the last piece has
   std::uint64_t end_ = 0;
 };

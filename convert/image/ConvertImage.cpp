@@ -1,35 +1,284 @@
 #include "convert/image/ConvertImage.h"
 
-#include "convert/image/ByteImage.h"
-#include "convert/image/ImageBuilder.h"
-#include "convert/formats/ImageWriter.h"
-#include "convert/OutputPath.h"
+#include <memory>
 
-ConvertOutcome ConvertTextToImage(const ImageOptions& options, CStdioFile& sourceFile, CStdioFile& desFile,
-                                  ProblemSink& sink) {
-  ByteImage image;
-  ImageBuilder builder(image, BoundsOf(options.layout, FactsOf(options.format).dense,
-                                       AddressableBytes(options.format, options.layout, options.writer)));
-  const ConvertOutcome outcome =
-      RunPipeline(sourceFile, builder, PipelineFlags{.extended = true, .strict = true}, sink);
-  if (outcome.Converted()) {
-    WriteImage(options.format, options.writer, image, options.layout, desFile);
-    desFile.Close();
+#include "convert/Endpoint.h"
+#include "convert/OutputPath.h"
+#include "convert/formats/ImageWriter.h"
+#include "convert/image/ImageBuilder.h"
+#include "convert/records/RecordCheck.h"
+#include "convert/records/SrecReader.h"
+#include "framework/FileException.h"
+
+namespace {
+
+// Passes on the problems of one input, with its index, except the last
+// one, which it holds: the problem that stopped the input, when one did,
+// may yet give way to a conflict found in the bytes read before it.
+class InputSink final : public ProblemSink {
+ public:
+  InputSink(ProblemSink& sink, std::uint16_t input) : sink_(sink), input_(input) {}
+  ~InputSink() override { PassHeld(); }
+  InputSink(const InputSink&) = delete;
+  InputSink& operator=(const InputSink&) = delete;
+
+  void Report(const Problem& problem) override {
+    PassHeld();
+    held_ = problem;
+    held_->input = input_;
   }
+  // Forgets the problem held.
+  void DropHeld() { held_.reset(); }
+  void PassHeld() {
+    if (held_) sink_.Report(*held_);
+    held_.reset();
+  }
+
+ private:
+  ProblemSink& sink_;
+  std::uint16_t input_;
+  std::optional<Problem> held_;
+};
+
+Problem ConflictProblem(const ByteImage::Conflict& conflict) {
+  Problem problem;
+  problem.kind = ProblemKind::byteAlreadySet;
+  problem.input = conflict.at.input;
+  problem.line = conflict.at.place;
+  problem.column = conflict.at.column;
+  problem.address = conflict.address;
+  problem.value = conflict.held;
+  problem.held = {conflict.heldBy.input, conflict.heldBy.place, conflict.heldBy.column};
+  return problem;
+}
+
+Problem WholeInputProblem(ProblemKind kind) {
+  Problem problem;
+  problem.kind = kind;
+  return problem;
+}
+
+bool NamesAFile(const CString& outputPath) { return !outputPath.empty() && outputPath != kStandardStream; }
+
+// Refuses an input that is the file at one of the outputs; isFileAt asks
+// the open input.
+template <class IsFileAt>
+void RefuseOutputAsInput(const ImageInput& input, std::span<const CString> outputPaths, IsFileAt isFileAt) {
+  if (input.path == kStandardStream) return;
+  for (const CString& outputPath : outputPaths) {
+    if (NamesAFile(outputPath) && isFileAt(outputPath)) {
+      throw CFileException(CFileException::Cause::outputIsInput, outputPath);
+    }
+  }
+}
+
+// A file of records: Intel HEX or S-records, by its first line that is not blank.
+ConvertOutcome ReadRecords(const ImageInput& input, std::span<const CString> outputPaths, ImageBuilder& builder,
+                           ProblemSink& sink, size_t readBufferSize) {
+  CStdioFile sourceFile(readBufferSize);
+  OpenInput(sourceFile, input.path);
+  RefuseOutputAsInput(input, outputPaths, [&sourceFile](const CString& path) { return sourceFile.IsFileAt(path); });
+  char first = 0;
+  while (first == 0 && sourceFile.ReadLine()) {
+    const std::string_view text = sourceFile.LineText();
+    if (!text.empty()) first = text.front();
+  }
+  ConvertOutcome outcome;
+  if (first == ':') {
+    outcome = RunPipeline(sourceFile, builder, PipelineFlags{.extended = true, .strict = true, .lineStarted = true},
+                          sink);
+  } else if (first == 'S') {
+    outcome = ReadSRecords(sourceFile, true, builder, sink);
+  } else {
+    Problem problem = WholeInputProblem(first == 0 ? ProblemKind::noRecord : ProblemKind::unknownInput);
+    if (first != 0) {
+      problem.line = sourceFile.LineNumber();
+      problem.column = 1;
+    }
+    sink.Report(problem);
+    outcome = {problem};
+  }
+  sourceFile.Close();
   return outcome;
 }
 
-CString ImageOutputPathFor(ImageFormat format, const CString& inputPath) {
-  return WithExtension(inputPath, FactsOf(format).extension);
+// A binary file: its bytes as they are, from input.binaryAt on.
+ConvertOutcome ReadBinary(const ImageInput& input, std::span<const CString> outputPaths, const ImageBounds& bounds,
+                          ByteImage& image, std::uint16_t index, ProblemSink& sink, size_t readBufferSize) {
+  OsFile file = OpenBinaryInput(input.path);
+  RefuseOutputAsInput(input, outputPaths, [&file](const CString& path) { return file.IsFileAt(path); });
+  const auto buffer = std::make_unique<char[]>(readBufferSize);
+  std::uint64_t offset = 0;
+  for (size_t got; (got = file.Read(buffer.get(), readBufferSize)) > 0; offset += got) {
+    const std::uint64_t address = *input.binaryAt + offset;
+    BoundsCheck check = CheckBounds(bounds, address, got);
+    image.Put(address, reinterpret_cast<const std::uint8_t*>(buffer.get()), check.inside,
+              {index, offset, 0, true});
+    if (check.problem) {
+      check.problem->line = offset + check.inside;
+      sink.Report(*check.problem);
+      return {check.problem};
+    }
+  }
+  if (offset == 0) {
+    const Problem problem = WholeInputProblem(ProblemKind::emptyBinary);
+    sink.Report(problem);
+    return {problem};
+  }
+  file.Close();
+  return {};
+}
+
+// The layout of the whole image: with lanes it holds the depth of every
+// lane.
+ImageLayout WholeLayout(const ImageOptions& options) {
+  ImageLayout layout = options.layout;
+  const unsigned lanes = options.steps.transforms.lanes;
+  if (lanes > 1 && layout.depth) layout.depth = *layout.depth * lanes;
+  return layout;
+}
+
+// The addresses the whole image may hold once the steps up to the CRC are taken.
+ImageBounds WholeBounds(const ImageOptions& options) {
+  return BoundsOf(WholeLayout(options), FactsOf(options.format).dense,
+                  AddressableBytes(options.format, options.layout, options.writer));
+}
+
+// The bounds the inputs are read with: the whole image's, so that a byte
+// without its place is named by its line; none when a range may crop such
+// bytes away or the inputs are lanes still to be joined (the image is then
+// held to its bounds once the steps are taken).
+ImageBounds ReadBounds(const ImageOptions& options) {
+  if (options.steps.interleave != 0 || options.steps.transforms.range) return {};
+  return WholeBounds(options);
+}
+
+// Reads input number index into image and settles its bytes.
+ConvertOutcome ReadInput(const ImageOptions& options, std::span<const ImageInput> inputs, size_t index,
+                         std::span<const CString> outputPaths, ByteImage& image, ProblemSink& sink,
+                         size_t readBufferSize) {
+  const auto at = static_cast<std::uint16_t>(index);
+  const ImageBounds bounds = ReadBounds(options);
+  InputSink inputSink(sink, at);
+  ConvertOutcome outcome;
+  if (inputs[index].binaryAt) {
+    outcome = ReadBinary(inputs[index], outputPaths, bounds, image, at, inputSink, readBufferSize);
+  } else {
+    ImageBuilder builder(image, bounds, at);
+    outcome = ReadRecords(inputs[index], outputPaths, builder, inputSink, readBufferSize);
+  }
+  // Bytes set twice are compared once an input is read: a conflict comes
+  // before the problem that stopped the input, or its last warning.
+  if (const auto conflict = image.Finish(options.overlap)) {
+    inputSink.DropHeld();
+    const Problem problem = ConflictProblem(*conflict);
+    sink.Report(problem);
+    return {problem};
+  }
+  if (!outcome.Converted()) outcome.stoppedBy->input = at;
+  return outcome;
+}
+
+// Every input into image, in order; with interleave each into a lane of its
+// own, then the lanes joined.
+ConvertOutcome ReadImage(const ImageOptions& options, std::span<const ImageInput> inputs,
+                         std::span<const CString> outputPaths, ByteImage& image, ProblemSink& sink,
+                         size_t readBufferSize) {
+  if (options.steps.interleave == 0) {
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      const ConvertOutcome outcome = ReadInput(options, inputs, i, outputPaths, image, sink, readBufferSize);
+      if (!outcome.Converted()) return outcome;
+    }
+    return {};
+  }
+  std::vector<ByteImage> lanes(inputs.size());
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const ConvertOutcome outcome = ReadInput(options, inputs, i, outputPaths, lanes[i], sink, readBufferSize);
+    if (!outcome.Converted()) return outcome;
+  }
+  image = InterleaveLanes(lanes, options.steps.transforms.laneBytes, options.layout.offset);
+  return {};
+}
+
+// A step's refusal as a problem of the image as a whole (input: imageInput).
+Problem RefusalProblem(const TransformOutcome& outcome, const ImageOptions& options, std::uint16_t imageInput) {
+  Problem problem;
+  problem.input = imageInput;
+  problem.address = outcome.refusalAddress;
+  const CrcPlacement* const crc = options.steps.transforms.crc ? &*options.steps.transforms.crc : nullptr;
+  switch (*outcome.refusal) {
+    case TransformRefusal::crcOverNothing:
+    case TransformRefusal::crcOnInputBytes:
+      problem.kind = *outcome.refusal == TransformRefusal::crcOverNothing ? ProblemKind::crcOverNothing
+                                                                          : ProblemKind::crcOnInputBytes;
+      problem.value = static_cast<std::uint8_t>(crc->kind - kCrcKinds);
+      problem.number = crc->at;
+      break;
+    case TransformRefusal::outsideBounds: {
+      const ImageBounds bounds = WholeBounds(options);
+      problem.kind = problem.address < bounds.first ? ProblemKind::belowOffset : bounds.pastEnd;
+      problem.number = problem.address < bounds.first ? bounds.first : bounds.pastEndNumber;
+      break;
+    }
+  }
+  return problem;
+}
+
+}  // namespace
+
+std::vector<InputName> InputNamesOf(std::span<const ImageInput> inputs) {
+  std::vector<InputName> names;
+  names.reserve(inputs.size());
+  for (const ImageInput& input : inputs) names.push_back({InputNameOf(input.path), input.binaryAt.has_value()});
+  return names;
+}
+
+ImageOutcome ConvertInputsToImage(const ImageOptions& options, std::span<const ImageInput> inputs,
+                                  const CString& outputPath, ProblemSink& sink, const BufferSizes& bufferSizes) {
+  const ImageTransforms& steps = options.steps.transforms;
+  std::vector<CString> outputPaths;
+  for (unsigned lane = 0; lane < steps.lanes; ++lane) {
+    outputPaths.push_back(steps.lanes > 1 && NamesAFile(outputPath) ? WithLaneNumber(outputPath, lane) : outputPath);
+  }
+
+  // 1. Reading.
+  ImageOutcome outcome;
+  ByteImage image;
+  static_cast<ConvertOutcome&>(outcome) = ReadImage(options, inputs, outputPaths, image, sink, bufferSizes.read);
+  if (!outcome.Converted()) return outcome;
+
+  // 2. The steps, in their order (Transforms.h).
+  ImageTransforms transforms = steps;
+  const ImageBounds bounds = WholeBounds(options);
+  transforms.bounds = {bounds.first, bounds.end};
+  TransformOutcome stepped = TransformImage(std::move(image), transforms, options.layout.fill);
+  if (stepped.refusal) {
+    const Problem problem = RefusalProblem(stepped, options, static_cast<std::uint16_t>(inputs.size()));
+    sink.Report(problem);
+    outcome.stoppedBy = problem;
+    return outcome;
+  }
+  outcome.crc = stepped.crc;
+
+  // 3. Writing: every output written, then each put in its file's place.
+  ImageLayout layout = options.layout;
+  if (steps.lanes > 1) layout.offset = 0;  // the lanes took it off
+  std::vector<std::unique_ptr<CStdioFile>> outputs;
+  for (size_t lane = 0; lane < stepped.images.size(); ++lane) {
+    outputs.push_back(std::make_unique<CStdioFile>(bufferSizes.write));
+    OpenOutput(*outputs.back(), outputPaths[lane]);
+    WriteImage(options.format, options.writer, stepped.images[lane], layout, *outputs.back());
+  }
+  for (const auto& desFile : outputs) desFile->Close();
+  return outcome;
 }
 
 ConvertOutcome ConvertFileToImage(const ImageOptions& options, const CString& path, const CString& outputPath,
                                   ProblemSink& sink, const BufferSizes& bufferSizes) {
-  CStdioFile sourceFile(bufferSizes.read);
-  CStdioFile desFile(bufferSizes.write);
-  sourceFile.Open(path, CStdioFile::Mode::read);
-  desFile.OpenReplacement(outputPath, sourceFile);
-  const ConvertOutcome outcome = ConvertTextToImage(options, sourceFile, desFile, sink);
-  sourceFile.Close();
-  return outcome;
+  const ImageInput input{path, std::nullopt};
+  return ConvertInputsToImage(options, std::span<const ImageInput>(&input, 1), outputPath, sink, bufferSizes);
+}
+
+CString ImageOutputPathFor(ImageFormat format, const CString& inputPath) {
+  return WithExtension(inputPath, FactsOf(format).extension);
 }

@@ -1,43 +1,74 @@
 #pragma once
-// Converting one file of Intel HEX records into a memory image: the records
-// read as a byte image (ImageBuilder: extended addressing, every record
-// checked as --strict checks it, up to the end-of-file record), then written
-// as words in one of the image formats (ImageWriter). Nothing is written for
-// an input with a problem.
+// Converting inputs into a memory image, in three steps that never overlap:
+// every input read into one byte image (ImageBuilder: Intel HEX with
+// extended addressing, S-records, binary files; every record checked as
+// --strict checks Intel HEX), the image finished (bytes set twice settled),
+// and only then the output opened and the image written as words in one of
+// the image formats (WriteImage). Nothing is written for inputs with a
+// problem.
 
-#include "convert/words/Convert.h"
-#include "convert/formats/ImageFormat.h"
-#include "convert/image/ImageLayout.h"
-#include "convert/records/Pipeline.h"
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "convert/ProblemText.h"
 #include "convert/Problem.h"
-#include "framework/StdioFile.h"
+#include "convert/formats/ImageFormat.h"
+#include "convert/image/ByteImage.h"
+#include "convert/image/ImageLayout.h"
+#include "convert/image/Transforms.h"
+#include "convert/records/Pipeline.h"
+#include "convert/words/Convert.h"
 #include "framework/String.h"
+
+// One input of an image: a file of records, Intel HEX or S-records (told
+// apart by the first character of its first line that is not blank), or
+// with binaryAt a binary file whose bytes go at the byte addresses from
+// binaryAt on. "-" is standard input.
+struct ImageInput {
+  CString path;
+  std::optional<std::uint64_t> binaryAt;
+};
 
 struct ImageOptions {
   ImageFormat format = ImageFormat::vmem;
   ImageLayout layout;
   ImageWriterOptions writer;
+  OverlapRule overlap = OverlapRule::refuse;  // what a byte set twice with another value does
+  ImageSteps steps;                           // between reading and writing
 };
 
-// Reads sourceFile's records into an image and, when the whole input is
-// good, writes the image to desFile and closes it (a replacement then takes
-// its file's place). Problems go to sink as they are found; the first stops
-// the file, and then nothing is written and desFile is left open. Holds the
-// image's bytes in memory (ByteImage), however far apart their addresses.
-// Throws CFileException.
-ConvertOutcome ConvertTextToImage(const ImageOptions& options, CStdioFile& sourceFile, CStdioFile& desFile,
-                                  ProblemSink& sink);
+// How a conversion into an image ended, and the CRC it placed, if any.
+struct ImageOutcome : ConvertOutcome {
+  std::optional<CrcReport> crc;
+};
+
+// The names of inputs in problems: each path ("-": standard input), a
+// binary input's places by offset. Problems carry the index of their input.
+std::vector<InputName> InputNamesOf(std::span<const ImageInput> inputs);
+
+// Converts inputs into one image, or with lanes one image a lane, at
+// outputPath ("-": standard output; lane k at WithLaneNumber(outputPath, k)):
+//  1. reads every input in order (problem.input is its index in inputs),
+//     into one image, or with steps.interleave each into its lane; the bytes
+//     several puts set are settled by options.overlap;
+//  2. takes the steps between reading and writing (TransformImage): a
+//     refusal is a problem of the image as a whole, whose input is
+//     inputs.size() (the caller names the image);
+//  3. only when all is good opens a replacement for each output, writes the
+//     images and closes them, so that each takes its place in one step.
+// After a problem nothing is opened and files at the outputs stay as they
+// were; after a file error the replacements are removed. An input that is
+// the file at an output is refused (CFileException outputIsInput). Throws
+// CFileException.
+ImageOutcome ConvertInputsToImage(const ImageOptions& options, std::span<const ImageInput> inputs,
+                                  const CString& outputPath, ProblemSink& sink, const BufferSizes& bufferSizes = {});
+
+// ConvertInputsToImage of the one file of records at path.
+ConvertOutcome ConvertFileToImage(const ImageOptions& options, const CString& path, const CString& outputPath,
+                                  ProblemSink& sink, const BufferSizes& bufferSizes = {});
 
 // The output path of format beside inputPath: its extension replaced by the
 // format's (fw.hex gives fw.vmem), or appended when it has none.
 CString ImageOutputPathFor(ImageFormat format, const CString& inputPath);
-
-// Converts the file at path into the image at outputPath: opens the input,
-// then a replacement for outputPath (refused when outputPath names the input
-// itself), converts, and when the image is written in full puts it in
-// outputPath's place in one step. After a problem or a file error the
-// replacement is removed and a file at outputPath stays as it was. Throws
-// CFileException (outputIsInput, the causes of the files), after closing
-// both files.
-ConvertOutcome ConvertFileToImage(const ImageOptions& options, const CString& path, const CString& outputPath,
-                                  ProblemSink& sink, const BufferSizes& bufferSizes = {});

@@ -12,15 +12,6 @@ std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b) {
   return a != 0 && b > UINT64_MAX / a ? UINT64_MAX : a * b;
 }
 
-Problem ByteProblem(const Record& record, ProblemKind kind, size_t byte, std::uint64_t address) {
-  Problem problem;
-  problem.kind = kind;
-  problem.line = record.line;
-  problem.column = record.Column(kDataAt + 2 * byte);
-  problem.address = address;
-  return problem;
-}
-
 }  // namespace
 
 ImageBounds BoundsOf(const ImageLayout& layout, bool dense, std::uint64_t addressable) {
@@ -55,27 +46,49 @@ std::optional<Problem> ImageBuilder::Write(const Record& record, const Placement
   return PutPiece(record, bytes, firstBytes, count - firstBytes, static_cast<std::uint64_t>(placement.secondAddress));
 }
 
+BoundsCheck CheckBounds(const ImageBounds& bounds, std::uint64_t address, size_t count) {
+  BoundsCheck check;
+  if (count == 0) return check;
+  if (address < bounds.first) {
+    check.problem = Problem{};
+    check.problem->kind = ProblemKind::belowOffset;
+    check.problem->address = address;
+    check.problem->number = bounds.first;
+    return check;
+  }
+  check.inside =
+      address >= bounds.end ? 0 : static_cast<size_t>(std::min<std::uint64_t>(count, bounds.end - address));
+  if (check.inside < count) {
+    check.problem = Problem{};
+    check.problem->kind = bounds.pastEnd;
+    check.problem->address = address + check.inside;
+    check.problem->number = bounds.pastEndNumber;
+  }
+  return check;
+}
+
 // The count bytes from byte from of the record, at address on: those inside
 // the bounds go into the image; the first byte that cannot is the problem.
 std::optional<Problem> ImageBuilder::PutPiece(const Record& record, const std::uint8_t* bytes, size_t from,
                                               size_t count, std::uint64_t address) {
-  if (count == 0) return std::nullopt;
-  if (address < bounds_.first) {
-    Problem problem = ByteProblem(record, ProblemKind::belowOffset, from, address);
-    problem.number = bounds_.first;
-    return problem;
-  }
-  const size_t inside =
-      address >= bounds_.end ? 0 : static_cast<size_t>(std::min<std::uint64_t>(count, bounds_.end - address));
-  if (const auto conflict = image_.Put(address, bytes + from, inside, record.line)) {
-    Problem problem =
-        ByteProblem(record, ProblemKind::byteAlreadySet, from + conflict->index, address + conflict->index);
-    problem.value = conflict->held;
-    problem.number = conflict->line;
-    return problem;
-  }
-  if (inside == count) return std::nullopt;
-  Problem problem = ByteProblem(record, bounds_.pastEnd, from + inside, address + inside);
-  problem.number = bounds_.pastEndNumber;
-  return problem;
+  BoundsCheck check = CheckBounds(bounds_, address, count);
+  const auto column = [&record](size_t byte) { return record.Column(kDataAt + 2 * byte); };
+  image_.Put(address, bytes + from, check.inside,
+             {input_, record.line, static_cast<std::uint16_t>(column(from)), false});
+  if (!check.problem) return std::nullopt;
+  check.problem->input = input_;
+  check.problem->line = record.line;
+  check.problem->column = column(from + check.inside);
+  return check.problem;
+}
+
+std::optional<Problem> ImageBuilder::Data(std::uint64_t address, const std::uint8_t* bytes, size_t size,
+                                          std::uint64_t line, std::uint16_t column) {
+  BoundsCheck check = CheckBounds(bounds_, address, size);
+  image_.Put(address, bytes, check.inside, {input_, line, column, false});
+  if (!check.problem) return std::nullopt;
+  check.problem->input = input_;
+  check.problem->line = line;
+  check.problem->column = column + 2 * check.inside;
+  return check.problem;
 }

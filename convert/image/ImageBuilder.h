@@ -2,9 +2,10 @@
 // The pipeline's writer for memory images: puts the data bytes of each
 // record into a ByteImage, at the byte addresses extended addressing gives
 // them (any alignment), and stops the file at the first byte that has no
-// place in the image: one below the offset, one beyond the depth (or beyond
-// the most a dense image holds without a depth), or one that another record
-// set to another value.
+// place in the image: one below the offset, or one beyond the depth (or
+// beyond the most a dense image holds without a depth). Bytes set twice are
+// settled when the image is finished. The bounds are checked the same way
+// for every kind of input (CheckBounds).
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "convert/image/ImageLayout.h"
 #include "convert/Problem.h"
 #include "convert/records/Record.h"
+#include "convert/records/SrecReader.h"
 
 // The byte addresses an image takes: from first up to, not including, end;
 // a byte from end on is the problem pastEnd, whose number is pastEndNumber.
@@ -29,18 +31,34 @@ struct ImageBounds {
 // than the format's addresses reach, addressable bytes from the offset on.
 ImageBounds BoundsOf(const ImageLayout& layout, bool dense, std::uint64_t addressable = UINT64_MAX);
 
-class ImageBuilder {
+// How many of count bytes from address on fit bounds, and the problem of
+// the first that does not (belowOffset, or the bounds' pastEnd) without its
+// place: the caller gives it that (line and column, or offset).
+struct BoundsCheck {
+  size_t inside = 0;
+  std::optional<Problem> problem;  // with address and number; the byte is inside's
+};
+BoundsCheck CheckBounds(const ImageBounds& bounds, std::uint64_t address, size_t count);
+
+class ImageBuilder final : public DataRecordSink {
  public:
   static constexpr bool kStopsAtEndOfFile = true;
   static constexpr bool kTakesAnyAlignment = true;
+  static constexpr bool kImageInputRules = true;
 
-  ImageBuilder(ByteImage& image, const ImageBounds& bounds) : image_(image), bounds_(bounds) {}
+  // input: the index of the input read, for the places of its bytes.
+  ImageBuilder(ByteImage& image, const ImageBounds& bounds, std::uint16_t input)
+      : image_(image), bounds_(bounds), input_(input) {}
 
   // Puts the bytes of a whole data record (the pipeline has taken the
   // address records and stops at the end-of-file record). Returns the problem
   // of its first byte that has no place in the image (belowOffset, the
-  // bounds' pastEnd, byteAlreadySet), which stops the file. Allocates.
+  // bounds' pastEnd), which stops the file. Allocates.
   std::optional<Problem> Write(const Record& record, const Placement& placement, ProblemSink& warnings);
+
+  // The data of a record of another kind (an S-record), the same way.
+  std::optional<Problem> Data(std::uint64_t address, const std::uint8_t* bytes, size_t size, std::uint64_t line,
+                              std::uint16_t column) override;
 
  private:
   std::optional<Problem> PutPiece(const Record& record, const std::uint8_t* bytes, size_t from, size_t count,
@@ -48,4 +66,5 @@ class ImageBuilder {
 
   ByteImage& image_;
   ImageBounds bounds_;
+  std::uint16_t input_;
 };

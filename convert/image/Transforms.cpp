@@ -82,12 +82,26 @@ std::uint32_t CrcOver(const ByteImage& image, const CrcParameters& parameters, c
   return crc.Value();
 }
 
+// The first byte image holds outside bounds, if any.
+std::optional<std::uint64_t> FirstOutside(const ByteImage& image, const AddressRange& bounds) {
+  std::optional<std::uint64_t> first;
+  image.ForEachRun([&](std::uint64_t address, const std::uint8_t*, size_t size) {
+    if (first) return;
+    if (address < bounds.start) {
+      first = address;
+    } else if (address + size > bounds.end) {
+      first = std::max(address, bounds.end);
+    }
+  });
+  return first;
+}
+
 void Fill(ByteImage& image, const std::vector<AddressRange>& holes, std::uint8_t fill) {
   std::vector<std::uint8_t> block(kPieceBytes, fill);
   for (const AddressRange& hole : holes) {
     for (std::uint64_t at = hole.start; at < hole.end;) {
       const size_t size = static_cast<size_t>(std::min<std::uint64_t>(hole.end - at, kPieceBytes));
-      image.Put(at, block.data(), size, 0);
+      image.Put(at, block.data(), size, ByteSource{});
       at += size;
     }
   }
@@ -98,7 +112,7 @@ void Fill(ByteImage& image, const std::vector<AddressRange>& holes, std::uint8_t
 void AppendAscending(ByteImage& image, std::uint64_t address, const std::uint8_t* bytes, size_t size) {
   while (size > 0) {
     const size_t piece = std::min(size, kPieceBytes);
-    image.Put(address, bytes, piece, 0);
+    image.AppendRun(address, bytes, piece);
     address += piece;
     bytes += piece;
     size -= piece;
@@ -140,10 +154,17 @@ TransformOutcome TransformImage(ByteImage image, const ImageTransforms& transfor
     for (unsigned i = 0; i < bytes; ++i) {
       storedBytes[i] = static_cast<std::uint8_t>(value >> (8 * (placement.bigEndian ? bytes - 1 - i : i)));
     }
-    image.Put(stored.start, storedBytes, bytes, 0);
+    image.Put(stored.start, storedBytes, bytes, ByteSource{});
     outcome.crc = CrcReport{value, over, placement.at};
   }
   Fill(image, holes, fill);
+  // The fill and the CRC went into holes, out of address order: settle them.
+  [[maybe_unused]] const auto none = image.Finish(OverlapRule::refuse);
+  if (const auto outside = FirstOutside(image, transforms.bounds)) {
+    outcome.refusal = TransformRefusal::outsideBounds;
+    outcome.refusalAddress = *outside;
+    return outcome;
+  }
   // The offset: the lanes subtract it; one image leaves it to its writer.
   if (transforms.lanes > 1) {
     outcome.images = SplitLanes(image, transforms.offset, transforms.lanes, transforms.laneBytes);

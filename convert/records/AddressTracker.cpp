@@ -2,25 +2,14 @@
 
 #include "convert/records/HexField.h"
 
-bool AddressTracker::TakeBase(const Record& record) {
-  switch (record.type) {
-    case RecordType::extendedSegmentAddress:
-      base_ = std::int64_t{ParseHexField(record.Field(kDataAt, 4))} * 16;
-      segmented_ = true;
-      return true;
-    case RecordType::extendedLinearAddress:
-      base_ = std::int64_t{ParseHexField(record.Field(kDataAt, 4))} * kSegmentSize;
-      segmented_ = false;
-      return true;
-    case RecordType::startSegmentAddress:
-    case RecordType::startLinearAddress:
-      return true;
-    case RecordType::data:
-    case RecordType::endOfFile:
-    case RecordType::other:
-      break;
+void AddressTracker::TakeBase(const Record& record) {
+  if (record.type == RecordType::extendedSegmentAddress) {
+    base_ = std::int64_t{ParseHexField(record.Field(kDataAt, 4))} * 16;
+    segmented_ = true;
+  } else if (record.type == RecordType::extendedLinearAddress) {
+    base_ = std::int64_t{ParseHexField(record.Field(kDataAt, 4))} * kSegmentSize;
+    segmented_ = false;
   }
-  return false;
 }
 
 void AddressTracker::SplitAtSegmentEnd(const Record& record, Placement& placement) const {

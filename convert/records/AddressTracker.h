@@ -11,6 +11,7 @@
 
 #include "convert/Problem.h"
 #include "convert/records/Record.h"
+#include "convert/records/RecordRules.h"
 
 // The byte addresses of a record's data: one piece, or two when the record
 // runs past the end of its segment.
@@ -39,8 +40,9 @@ class AddressTracker {
   // of 02 and 04 is the four characters after the type, parsed like the
   // address field (in a valid record, its two data bytes).
   bool TakeAddressRecord(const Record& record) {
-    return record.type != RecordType::data && record.type != RecordType::other &&
-           record.type != RecordType::endOfFile && TakeBase(record);
+    if (!IsAddressRecord(record.type)) return false;
+    TakeBase(record);
+    return true;
   }
 
   // The placement of a record at the current base. A whole record that runs
@@ -58,7 +60,7 @@ class AddressTracker {
  private:
   static constexpr std::int64_t kSegmentSize = 0x10000;
 
-  bool TakeBase(const Record& record);
+  void TakeBase(const Record& record);
   void SplitAtSegmentEnd(const Record& record, Placement& placement) const;
 
   std::int64_t base_ = 0;

@@ -5,10 +5,11 @@
 //   RecordSource -> Record -> CheckFormat / CheckStrictly -> AddressTracker -> Writer
 //
 // The options are flags of this one loop: strict decodes each record's bytes
-// and picks the checks, extended the placement. A writer (WordLineWriter, WordRecordWriter, ...) says
-// whether it stops at the end-of-file record and whether it takes data at any
-// byte address, and writes what it is handed.
+// and picks the checks, extended the placement. A writer (WordLineWriter,
+// WordRecordWriter, ImageBuilder) says what it needs of the loop
+// (PipelineWriter) and writes what it is handed.
 
+#include <concepts>
 #include <optional>
 
 #include "convert/records/AddressTracker.h"
@@ -19,8 +20,25 @@
 #include "framework/StdioFile.h"
 
 struct PipelineFlags {
-  bool extended = false;  // address records set the base of the data records
-  bool strict = false;    // every record is verified before it is used
+  bool extended = false;     // address records set the base of the data records
+  bool strict = false;       // every record is verified before it is used
+  bool lineStarted = false;  // the first line is read already (ReadLine), none of it consumed
+  bool decoded = false;      // every record is decoded as it is read (Record::Decode); strict implies it
+};
+
+// What the loop asks of a writer: whether it stops at the end-of-file
+// record; whether it takes data at any byte address (else data at an odd one
+// stops the file); whether the input is read as memory-image inputs are (a
+// blank line skipped, a missing end-of-file record only a warning, an input
+// without a record a problem); and Write, which takes one placed record and
+// returns the problem that stops the file, if any.
+template <class Writer>
+concept PipelineWriter = requires(Writer& writer, const Record& record, const Placement& placement,
+                                  ProblemSink& sink) {
+  { Writer::kStopsAtEndOfFile } -> std::convertible_to<bool>;
+  { Writer::kTakesAnyAlignment } -> std::convertible_to<bool>;
+  { Writer::kImageInputRules } -> std::convertible_to<bool>;
+  { writer.Write(record, placement, sink) } -> std::same_as<std::optional<Problem>>;
 };
 
 // How a conversion ended: converted to its end, or stopped by a problem.
@@ -29,18 +47,34 @@ struct ConvertOutcome {
   bool Converted() const { return !stoppedBy; }
 };
 
+// Whether Writer reads the bytes of decoded records (Record::DecodedData):
+// so unless it says otherwise (kReadsDecodedBytes).
+template <class Writer>
+inline constexpr bool kReadsDecodedBytes = [] {
+  if constexpr (requires { Writer::kReadsDecodedBytes; }) {
+    return Writer::kReadsDecodedBytes;
+  } else {
+    return true;
+  }
+}();
+
 // The loop of RunPipeline, its flags fixed when it is compiled so that the
 // per-line work of an option is not there when the option is off.
-template <bool strict, bool extended, class Writer>
-ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, ProblemSink& sink) {
+template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
+ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, bool lineStarted, ProblemSink& sink) {
   const auto stop = [&sink](const Problem& problem) {
     sink.Report(problem);
     return ConvertOutcome{problem};
   };
-  RecordSource records(sourceFile);
+  RecordSource records(sourceFile, lineStarted);
   AddressTracker addresses;
   bool endOfFileSeen = false;
-  for (Record record; strict ? records.NextDecoded(record) : records.Next(record);) {
+  [[maybe_unused]] bool recordSeen = false;
+  for (Record record; decoded ? records.NextDecoded<kReadsDecodedBytes<Writer>>(record) : records.Next(record);) {
+    if constexpr (Writer::kImageInputRules) {
+      if (record.emptyLine) continue;
+      recordSeen = true;
+    }
     if (strict ? !IsSoundDataRecord(record) : !record.PassesFormatCheck()) {
       if (std::optional<Problem> problem = strict ? CheckStrictly(record) : CheckFormat(record)) {
         return stop(*problem);
@@ -58,7 +92,14 @@ ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, ProblemSi
     }
     if (std::optional<Problem> problem = writer.Write(record, placement, sink)) return stop(*problem);
   }
-  if (strict && !endOfFileSeen) return stop(MissingEndOfFile(sourceFile.LineNumber()));
+  if (strict && !endOfFileSeen) {
+    if constexpr (Writer::kImageInputRules) {
+      if (!recordSeen) return stop(NoRecord());
+      sink.Report(NoEndOfFile(sourceFile.LineNumber()));
+      return {};
+    }
+    return stop(MissingEndOfFile(sourceFile.LineNumber()));
+  }
   return {};
 }
 
@@ -66,12 +107,17 @@ ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, ProblemSi
 // it is found; the first one that is not a warning stops the conversion and
 // is returned. Holds one record's memory; allocates nothing per line. Throws
 // CFileException.
-template <class Writer>
+template <PipelineWriter Writer>
 ConvertOutcome RunPipeline(CStdioFile& sourceFile, Writer& writer, const PipelineFlags& flags, ProblemSink& sink) {
+  const bool started = flags.lineStarted;
   if (flags.strict) {
-    return flags.extended ? RunPipelineWith<true, true>(sourceFile, writer, sink)
-                          : RunPipelineWith<true, false>(sourceFile, writer, sink);
+    return flags.extended ? RunPipelineWith<true, true, true>(sourceFile, writer, started, sink)
+                          : RunPipelineWith<true, false, true>(sourceFile, writer, started, sink);
   }
-  return flags.extended ? RunPipelineWith<false, true>(sourceFile, writer, sink)
-                        : RunPipelineWith<false, false>(sourceFile, writer, sink);
+  if (flags.decoded) {
+    return flags.extended ? RunPipelineWith<false, true, true>(sourceFile, writer, started, sink)
+                          : RunPipelineWith<false, false, true>(sourceFile, writer, started, sink);
+  }
+  return flags.extended ? RunPipelineWith<false, true, false>(sourceFile, writer, started, sink)
+                        : RunPipelineWith<false, false, false>(sourceFile, writer, started, sink);
 }

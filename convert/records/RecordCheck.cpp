@@ -1,6 +1,7 @@
 #include "convert/records/RecordCheck.h"
 
 #include "convert/records/HexRuns.h"
+#include "convert/records/RecordRules.h"
 
 namespace {
 
@@ -11,20 +12,6 @@ Problem At(const Record& record, ProblemKind kind, size_t position, std::uint8_t
   problem.column = record.Column(position);
   problem.value = value;
   return problem;
-}
-
-// The byte count of record type 01 to 05, fixed by the format.
-int FixedCountOf(RecordType type) {
-  switch (type) {
-    case RecordType::endOfFile: return 0;
-    case RecordType::extendedSegmentAddress:
-    case RecordType::extendedLinearAddress: return 2;
-    case RecordType::startSegmentAddress:
-    case RecordType::startLinearAddress: return 4;
-    case RecordType::data:
-    case RecordType::other: break;
-  }
-  return -1;
 }
 
 }  // namespace
@@ -63,14 +50,14 @@ std::optional<Problem> CheckStrictly(const Record& record) {
   if (record.byteSum != 0) {
     const size_t checksumAt = digits.size() - 2;
     const auto bodySum = static_cast<std::uint8_t>(record.byteSum - HexByte(digits.data() + checksumAt));
-    return At(record, ProblemKind::checksumMismatch, checksumAt, static_cast<std::uint8_t>(0x100 - bodySum));
+    return At(record, ProblemKind::checksumMismatch, checksumAt, ChecksumOf(bodySum));
   }
   const std::uint8_t type = HexByte(record.text.data() + kTypeAt);
   if (record.type == RecordType::other) return At(record, ProblemKind::unknownType, kTypeAt, type);
-  if (const int fixed = FixedCountOf(record.type); fixed >= 0 && fixed != record.count) {
+  if (const int fixed = FixedByteCount(type); record.type != RecordType::data && fixed >= 0 && fixed != record.count) {
     return At(record, ProblemKind::countWrongForType, kCountAt, type);
   }
-  if (record.type != RecordType::data && record.type != RecordType::endOfFile && record.address != 0) {
+  if (IsAddressRecord(record.type) && record.address != 0) {
     return At(record, ProblemKind::addressNotZero, kAddressAt, type);
   }
   return std::nullopt;
@@ -81,5 +68,18 @@ Problem MissingEndOfFile(std::uint64_t lastLine) {
   problem.kind = ProblemKind::missingEndOfFile;
   problem.line = lastLine + 1;
   problem.column = 1;
+  return problem;
+}
+
+Problem NoEndOfFile(std::uint64_t lastLine) {
+  Problem problem;
+  problem.kind = ProblemKind::noEndOfFile;
+  problem.line = lastLine + 1;
+  return problem;
+}
+
+Problem NoRecord() {
+  Problem problem;
+  problem.kind = ProblemKind::noRecord;
   return problem;
 }

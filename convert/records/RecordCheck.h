@@ -28,9 +28,15 @@ inline constexpr size_t kShortestRecordDigits = kDataAt + 2;
 // decides.
 inline bool IsSoundDataRecord(const Record& record) {
   return record.decoded && record.colons == 1 && record.type == RecordType::data && record.byteSum == 0 &&
-         !record.RestInFile() && record.text.size() == kShortestRecordDigits + 2 * size_t{record.bytes[kCountAt / 2]};
+         !record.RestInFile() && record.text.size() == kShortestRecordDigits + 2 * static_cast<size_t>(record.count);
 }
 
 // The strict problem of an input that ended after lastLine lines without an
 // end-of-file record: reported on the line after the last, column 1.
 Problem MissingEndOfFile(std::uint64_t lastLine);
+
+// The problems of a memory-image input that ends without an end record
+// after lastLine lines (a warning, on the line after the last, no column),
+// and of one without any record.
+Problem NoEndOfFile(std::uint64_t lastLine);
+Problem NoRecord();

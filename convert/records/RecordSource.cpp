@@ -14,7 +14,11 @@ void DecodeFields(Record& record) {
 }  // namespace
 
 bool RecordSource::NextInGeneral(Record& record) {
-  if (!sourceFile_.ReadLine()) return false;
+  if (lineStarted_) {
+    lineStarted_ = false;
+  } else if (!sourceFile_.ReadLine()) {
+    return false;
+  }
   record.line = sourceFile_.LineNumber();
   record.restSource = nullptr;
   const std::string_view first = sourceFile_.LineText();

@@ -5,7 +5,7 @@
 void WordRecordWriter::WriteHighWord(std::uint16_t high) {
   char line[] = ":02000004HHHHCC\r\n";
   FormatHexWord(high, line + 9);
-  FormatHexByte(ChecksumFor(0x02 + 0x04 + SumOfWord(high)), line + 13);
+  FormatHexByte(ChecksumOf(0x02 + 0x04 + SumOfWord(high)), line + 13);
   desFile_.WriteString({line, sizeof line - 1});
   highWordWritten_ = true;
   highWord_ = high;
@@ -28,7 +28,7 @@ void WordRecordWriter::WritePiece(const Record& record, std::uint32_t wordAddres
     SumIfHexDigits(record.DataDigits(firstByte), 2 * bytes, dataSum);  // a whole record's digits
     const unsigned sum =
         static_cast<unsigned>(bytes) + SumOfWord(address) + HexByte(record.text.data() + kTypeAt) + dataSum;
-    return AppendLineEnd(FormatHexByte(ChecksumFor(sum), out));
+    return AppendLineEnd(FormatHexByte(ChecksumOf(sum), out));
   });
 }
 

@@ -86,7 +86,7 @@ completions=$(cd "$scratch/work" && bash --norc --noprofile -c '
     printf "%s => %s\n" "$1" "$(printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " ")"
   }
   complete_line "wexal-convert -"
-  complete_line "wexal-convert --m"
+  complete_line "wexal-convert --met"
   complete_line "wexal-convert --fix"
   complete_line "wexal-convert --method "
   complete_line "wexal-convert -m "
@@ -98,7 +98,7 @@ completions=$(cd "$scratch/work" && bash --norc --noprofile -c '
 all_options=$( (echo -h; help_options | tr ' ' '\n') | sort | tr '\n' ' ')
 check "bash completion" "$completions" "$(cat <<TABLE
 wexal-convert - => $all_options
-wexal-convert --m => --method 
+wexal-convert --met => --method 
 wexal-convert --fix => --fix-checksums 
 wexal-convert --method  => 1 2 
 wexal-convert -m  => 1 2 

@@ -7,6 +7,17 @@
 
 #include <stdlib.h>
 
+namespace {
+
+// A problem line without "FILE:" (and the space after it, for a problem of
+// the whole file).
+std::string WithoutFileName(const std::string& line) {
+  const size_t after = line.find(':') + 1;
+  return line.substr(after < line.size() && line[after] == ' ' ? after + 1 : after);
+}
+
+}  // namespace
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "wexal-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -61,7 +72,7 @@ Imaged ConvertToImageBytes(const ImageOptions& options, const std::string& input
   Imaged result;
   result.converted = ConvertFileToImage(options, path, outputPath, recorder).Converted();
   if (Exists(outputPath)) result.output = ReadBytes(outputPath);
-  for (const std::string& line : recorder.lines) result.problems.push_back(line.substr(line.find(':') + 1));
+  for (const std::string& line : recorder.lines) result.problems.push_back(WithoutFileName(line));
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
     if (entry.path() != Utf8FromUtf16(path) && entry.path() != Utf8FromUtf16(outputPath)) {
       result.leftBehind.push_back(entry.path().filename().string());

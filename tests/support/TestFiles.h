@@ -12,6 +12,7 @@
 
 #include "convert/words/Convert.h"
 #include "convert/image/ConvertImage.h"
+#include "cli/ProblemLines.h"
 #include "convert/Problem.h"
 #include "framework/String.h"
 
@@ -36,13 +37,13 @@ std::string ReadBytes(const CString& path);
 bool Exists(const CString& path);
 
 // Records every problem reported to it, each also as the command line
-// prints it for a file of the name given (ProblemLine).
+// prints it for a file of the name given (CommandLineProblem).
 class ProblemRecorder final : public ProblemSink {
  public:
   explicit ProblemRecorder(std::u16string_view fileName = u"prog.hex") : fileName_(fileName) {}
   void Report(const Problem& problem) override {
     problems.push_back(problem);
-    lines.push_back(Utf8FromUtf16(ProblemLine(fileName_, problem)));
+    lines.push_back(Utf8FromUtf16(CommandLineProblem(fileName_, problem)));
   }
   std::vector<Problem> problems;
   std::vector<std::string> lines;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "convert/ProblemText.h"
 #include "tests/support/TestFiles.h"
 #include "convert/words/Convert.h"
 
@@ -179,7 +180,7 @@ TEST(Conversion, AnOutputThatIsTheInputByAnotherNameIsRefusedNotEmptied) {
     ConvertQuietly(Method::wordImage, link);
     ADD_FAILURE() << "converted onto its own input";
   } catch (const CFileException& error) {
-    EXPECT_EQ(error.GetCause(), CFileException::Cause::sharingViolation);
+    EXPECT_EQ(error.GetCause(), CFileException::Cause::outputIsInput);
     EXPECT_EQ(error.GetFileName(), target);
   }
   EXPECT_EQ(ReadBytes(target), ":0200000001020C\r\n");

@@ -175,7 +175,7 @@ TEST(Image, AByteWithoutAPlaceStopsTheFileNamingItsLineAndColumn) {
        "3:10: byte 0xFFFFFFF0 would make the image larger than 256 MiB without --depth"},
       {"the records are checked as --strict checks them", Vmem(),
        kFourBytes + ":0400100001020304E3\r\n" + kEndOfFile, "2:18: checksum mismatch (expected E2)"},
-      {"an end-of-file record is needed", Vmem(), kFourBytes, "2:1: missing end-of-file record"},
+      {"an input without any record", Vmem(), "\r\n\r\n", "no record in the file"},
       {"a type the image has no use for", Vmem(), HexRecord(0, {1}, 0x06) + kEndOfFile,
        "1:8: unknown record type 06"},
       {"the first problem in the input wins", Vmem(),
@@ -188,6 +188,29 @@ TEST(Image, AByteWithoutAPlaceStopsTheFileNamingItsLineAndColumn) {
     EXPECT_EQ(imaged.Error(), c.error) << c.what;
     EXPECT_EQ(imaged.problems.size(), 1u) << c.what;
     EXPECT_FALSE(imaged.output) << c.what << ": no output for an input with a problem";
+  }
+}
+
+TEST(Image, InputsAreReadAsOtherToolsReadThem) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string output;
+    std::vector<std::string> problems;  // warnings
+  };
+  const Case cases[] = {
+      {"blank lines between records are skipped", "\r\n" + HexRecord(0, {1, 2}) + "\n\r\n" + kEndOfFile,
+       "@0000 0201\r\n", {}},
+      {"a missing end-of-file record is a warning", HexRecord(0, {1, 2}), "@0000 0201\r\n",
+       {"2: warning: no end-of-file record"}},
+      {"after blank lines too", HexRecord(0, {1, 2}) + "\r\n", "@0000 0201\r\n",
+       {"3: warning: no end-of-file record"}},
+  };
+  for (const Case& c : cases) {
+    const Imaged imaged = Convert(Vmem(), c.input);
+    EXPECT_TRUE(imaged.converted) << c.what;
+    EXPECT_EQ(imaged.output.value_or("(none)"), c.output) << c.what;
+    EXPECT_EQ(imaged.problems, c.problems) << c.what;
   }
 }
 
@@ -208,7 +231,7 @@ TEST(Image, AnOldOutputStaysAsItWasWhenTheInputHasAProblem) {
   const std::string inputs[] = {
       kFourBytes + ":0400100001020304E3\r\n" + kEndOfFile,  // a strict check
       kFourBytes + HexRecord(0x0012, {0xAA}) + kEndOfFile,  // a conflict
-      kFourBytes,                                           // no end-of-file record
+      "\r\n",                                                // no record at all
   };
   for (const ImageFormat format : {ImageFormat::vmem, ImageFormat::bin}) {
     for (const std::string& input : inputs) {

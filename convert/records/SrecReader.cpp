@@ -1,0 +1,128 @@
+#include "convert/records/SrecReader.h"
+
+#include <string_view>
+
+#include "convert/records/HexRuns.h"
+#include "convert/records/RecordCheck.h"
+
+namespace {
+
+// The digits after "S" and the type digit of the longest record: a count
+// of 255 bytes, and the count itself.
+constexpr size_t kMaxDigits = 2 * 256;
+// The characters held of a line: one more, so that a longer line shows.
+constexpr size_t kHeld = 2 + kMaxDigits + 1;
+// Where the count's digits start, from column 1.
+constexpr size_t kCountAt = 2;
+
+// The bytes of the address of each type; 0 for S4, which does not exist.
+constexpr unsigned kAddressBytes[10] = {2, 2, 3, 4, 0, 2, 3, 4, 3, 2};
+
+Problem At(ProblemKind kind, std::uint64_t line, size_t position, std::uint8_t value = 0) {
+  Problem problem;
+  problem.kind = kind;
+  problem.line = line;
+  problem.column = position + 1;
+  problem.value = value;
+  return problem;
+}
+
+class Reader {
+ public:
+  Reader(CStdioFile& sourceFile, DataRecordSink& data) : sourceFile_(sourceFile), data_(data) {}
+
+  // The problem of one line (not blank), or none.
+  std::optional<Problem> TakeLine() {
+    const std::uint64_t line = sourceFile_.LineNumber();
+    const size_t held = sourceFile_.ReadText(text_, kHeld);
+    const std::string_view text(text_, held);
+    if (ended_) return At(ProblemKind::srecAfterEnd, line, 0);
+    if (text[0] != 'S') return At(ProblemKind::srecNoS, line, 0);
+    if (text.size() < 2) return At(ProblemKind::tooShort, line, 1);
+    if (text[1] < '0' || text[1] > '9' || text[1] == '4') {
+      return At(ProblemKind::srecUnknownType, line, 1, static_cast<std::uint8_t>(text[1]));
+    }
+    const unsigned type = static_cast<unsigned>(text[1] - '0');
+    const std::string_view digits = text.substr(kCountAt, kMaxDigits + 1);
+    if (!AllHexDigitsEven(digits)) {
+      const size_t bad = FirstNonHexDigit(digits.data(), digits.size());
+      if (bad < digits.size()) return At(ProblemKind::notHexDigit, line, kCountAt + bad);
+    }
+    const unsigned addressBytes = kAddressBytes[type];
+    if (digits.size() < 2 * (1 + addressBytes + 1)) return At(ProblemKind::tooShort, line, kCountAt + digits.size());
+    const size_t count = HexByte(digits.data());
+    if (held == kHeld || digits.size() != 2 * (count + 1) || count < addressBytes + 1) {
+      return At(ProblemKind::countMismatch, line, kCountAt);
+    }
+    std::uint8_t sum = 0;
+    DecodeIfHexDigits(digits.data(), digits.size(), bytes_, sum);
+    if (sum != 0xFF) {
+      const size_t checksumAt = digits.size() - 2;
+      const auto others = static_cast<std::uint8_t>(sum - bytes_[count]);
+      return At(ProblemKind::checksumMismatch, line, kCountAt + checksumAt, static_cast<std::uint8_t>(~others));
+    }
+    std::uint64_t address = 0;
+    for (unsigned i = 1; i <= addressBytes; ++i) address = address << 8 | bytes_[i];
+    const size_t dataBytes = count - addressBytes - 1;
+    switch (type) {
+      case 1:
+      case 2:
+      case 3:
+        ++dataRecords_;
+        if (dataBytes == 0) return std::nullopt;
+        return data_.Data(address, bytes_ + 1 + addressBytes, dataBytes, line,
+                          static_cast<std::uint16_t>(kCountAt + 2 * (1 + addressBytes) + 1));
+      case 5:
+      case 6:
+        if (address != dataRecords_) {
+          Problem problem = At(ProblemKind::srecCountWrong, line, kCountAt + 2);
+          problem.value = static_cast<std::uint8_t>(text[1]);
+          problem.number = address;
+          problem.address = dataRecords_;
+          return problem;
+        }
+        return std::nullopt;
+      case 7:
+      case 8:
+      case 9: ended_ = true; return std::nullopt;
+      default: return std::nullopt;  // S0: a header
+    }
+  }
+
+  bool Ended() const { return ended_; }
+
+ private:
+  static bool AllHexDigitsEven(std::string_view digits) {
+    std::uint8_t ignored = 0;
+    return digits.size() % 2 == 0 && SumIfHexDigits(digits.data(), digits.size(), ignored);
+  }
+
+  CStdioFile& sourceFile_;
+  DataRecordSink& data_;
+  char text_[kHeld];
+  std::uint8_t bytes_[kMaxDigits / 2];
+  std::uint64_t dataRecords_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+ConvertOutcome ReadSRecords(CStdioFile& sourceFile, bool lineStarted, DataRecordSink& data, ProblemSink& sink) {
+  Reader reader(sourceFile, data);
+  bool recordSeen = false;
+  for (bool more = lineStarted || sourceFile.ReadLine(); more; more = sourceFile.ReadLine()) {
+    if (sourceFile.LineText().empty()) continue;  // a blank line
+    recordSeen = true;
+    if (std::optional<Problem> problem = reader.TakeLine()) {
+      sink.Report(*problem);
+      return {problem};
+    }
+  }
+  if (!recordSeen) {
+    const Problem problem = NoRecord();
+    sink.Report(problem);
+    return {problem};
+  }
+  if (!reader.Ended()) sink.Report(NoEndOfFile(sourceFile.LineNumber()));
+  return {};
+}
