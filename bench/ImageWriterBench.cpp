@@ -31,8 +31,10 @@ const ByteImage& Image() {
     std::uint8_t record[16];
     for (size_t at = 0; at < kImageBytes; at += sizeof record) {
       for (auto& byte : record) byte = static_cast<std::uint8_t>(generator());
-      built.AppendRun(at, record, sizeof record);
+      // As the records of one input on consecutive lines put them.
+      built.Put(at, record, sizeof record, ByteSource{.input = 0, .place = at / sizeof record + 1, .column = 10});
     }
+    (void)built.Finish(OverlapRule::refuse);
     return built;
   }();
   return image;
