@@ -324,3 +324,4 @@ WEXAL_BUILD=$build BENCH_REPS=$reps bash "$bench/images.sh"  # the memory images
 WEXAL_BUILD=$build BENCH_REPS=$reps bash "$bench/inputs.sh"  # several inputs, S-records, the memory per byte
 WEXAL_BUILD=$build BENCH_REPS=$reps bash "$bench/crc.sh"  # the CRCs of --crc
 WEXAL_BUILD=$build BENCH_REPS=$reps bash "$bench/image-steps.sh"  # range, fill, crc, lanes
+WEXAL_BUILD=$build BENCH_REPS=$reps bash "$bench/writers.sh"  # the record writers of --format alone
