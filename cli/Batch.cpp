@@ -5,17 +5,24 @@
 
 #include "cli/Console.h"
 #include "cli/ProblemLines.h"
+#include "cli/TransformReport.h"
 #include "convert/Endpoint.h"
 #include "framework/FileException.h"
 #include "framework/StdioFile.h"
 
 namespace {
 
+constexpr std::u16string_view kProgramPrefix = u"wexal-convert: ";
+constexpr std::u16string_view kHelpPointer = u"Try 'wexal-convert --help' for more information.\n";
+
 // Prints each problem as "FILE:LINE[:COLUMN]: what is wrong" on standard
-// error, FILE the name of the problem's input.
+// error, FILE the name of the problem's input, control characters in it
+// written as \xHH.
 class StandardErrorProblemSink final : public ProblemSink {
  public:
-  explicit StandardErrorProblemSink(std::vector<InputName> inputs) : inputs_(std::move(inputs)) {}
+  explicit StandardErrorProblemSink(std::vector<InputName> inputs) : inputs_(std::move(inputs)) {
+    for (InputName& input : inputs_) input.name = Printable(input.name);
+  }
   void Report(const Problem& problem) override { WriteStandardError(CommandLineProblem(inputs_, problem) + u"\n"); }
 
  private:
@@ -24,6 +31,13 @@ class StandardErrorProblemSink final : public ProblemSink {
 
 StandardErrorProblemSink SinkFor(const CString& file) {
   return StandardErrorProblemSink({InputName{InputNameOf(file), false}});
+}
+
+// The first lines of the usage: how the command is called.
+std::u16string_view UsageLines() {
+  size_t end = 0;
+  for (int line = 0; line < 3; ++line) end = kUsage.find(u'\n', end) + 1;
+  return kUsage.substr(0, end);
 }
 
 bool ConvertStandardStreams(const ConvertRequest& request) {
@@ -43,15 +57,26 @@ bool ConvertOneFile(const ConvertRequest& request, const CString& file) {
   return ConvertFile(request.method, request.options, file, sink).Converted();
 }
 
-// The inputs into one image: at -o (standard output for -), or beside the
-// one input (standard output for standard input).
+// The inputs into one image (or one a lane): at -o (standard output for -),
+// or beside the one input (standard output for standard input). The image as
+// a whole, in its problems and its CRC's line, is named by its one input, or
+// by the output it is merged or joined into.
 bool ConvertToImage(const ImageRequest& request, std::span<const ImageInput> inputs) {
   const CString& first = inputs.front().path;
   const CString output = request.output            ? *request.output
                          : first == kStandardStream ? CString(kStandardStream)
                                                     : ImageOutputPathFor(request.options.format, first);
-  StandardErrorProblemSink sink(InputNamesOf(inputs));
-  return ConvertInputsToImage(request.options, inputs, output, sink).Converted();
+  std::vector<InputName> names = InputNamesOf(inputs);
+  const CString imageName = inputs.size() == 1        ? names.front().name
+                            : output == kStandardStream ? CString(kStandardOutputName)
+                                                        : output;
+  names.push_back({imageName, false, true});
+  StandardErrorProblemSink sink(std::move(names));
+  const ImageOutcome outcome = ConvertInputsToImage(request.options, inputs, output, sink);
+  if (outcome.crc) {
+    WriteStandardError(CrcReportLine(imageName, *request.options.steps.transforms.crc, *outcome.crc) + u"\n");
+  }
+  return outcome.Converted();
 }
 
 // Converts each of files with convertOne, which says whether it was
@@ -64,7 +89,7 @@ int ConvertEach(const std::vector<Item>& items, ConvertOne convertOne) {
       if (!convertOne(item)) status = kExitFormatFailure;
     }
   } catch (const CFileException& error) {
-    WriteStandardError(error.GetErrorMessage() + u"\n");
+    WriteStandardError(CString(kProgramPrefix) + error.GetErrorMessage(Printable(error.GetFileName())) + u"\n");
     return kExitFileError;
   }
   return status;
@@ -73,9 +98,13 @@ int ConvertEach(const std::vector<Item>& items, ConvertOne convertOne) {
 }  // namespace
 
 int RunCommandLine(const std::vector<CString>& arguments) {
+  if (arguments.empty()) {
+    WriteStandardError(CString(UsageLines()) + CString(kHelpPointer));
+    return kExitUsage;
+  }
   const Request request = ParseArguments(arguments);
   if (const auto* usage = std::get_if<UsageError>(&request)) {
-    WriteStandardError(u"wexal-convert: " + usage->message + u"\n" + CString(kUsage));
+    WriteStandardError(CString(kProgramPrefix) + Printable(usage->message) + u"\n" + CString(kHelpPointer));
     return kExitUsage;
   }
   if (std::holds_alternative<HelpRequest>(request)) {

@@ -41,7 +41,8 @@ const std::u16string_view kUsage =
     u"apart by its first character (':' or 'S'), every record checked as --strict\n"
     u"checks Intel HEX (blank lines skipped; no end record only a warning), or a\n"
     u"binary file placed with --binary-at. An input with a problem gets no output,\n"
-    u"and an older output stays as it was.\n"    u"  --format FORMAT    vmem (Verilog $readmemh, only the words with data), mif\n"
+    u"and an older output stays as it was.\n"
+    u"  --format FORMAT    vmem (Verilog $readmemh, only the words with data), mif\n"
     u"                     (Quartus), coe (Vivado), lattice (.mem), bin (raw),\n"
     u"                     ihex (Intel HEX, byte addresses), srec (Motorola\n"
     u"                     S-records) or quartus-hex (Intel HEX for Quartus, one\n"
@@ -139,6 +140,20 @@ std::optional<Method> ParseMethod(std::u16string_view text) {
   return std::nullopt;
 }
 
+// The last byte address 32 bits hold: an image reaches no further.
+constexpr std::uint64_t kLastByteAddress = 0xFFFFFFFF;
+
+// A usage error when depth words of the layout, from its offset, would end
+// past the last 32-bit byte address (or their bytes overflow a count).
+std::optional<UsageError> CheckDepthFits(const ImageLayout& layout) {
+  if (!layout.depth) return std::nullopt;
+  const std::uint64_t room = kLastByteAddress - layout.offset + 1;  // the offset is checked already
+  if (*layout.depth <= room / layout.wordBytes) return std::nullopt;
+  return Error(u"the depth of " + DecimalText(*layout.depth) + u" words of " + DecimalText(layout.wordBytes * 8) +
+               u" bits from the offset " + DecimalText(layout.offset) +
+               u" reaches past the last 32-bit byte address, 0xFFFFFFFF");
+}
+
 // What the arguments say, before the rules between them are checked.
 struct Arguments {
   std::optional<Method> method;
@@ -175,22 +190,26 @@ std::optional<UsageError> TakeValue(std::u16string_view name, std::u16string_vie
   } else if (name == u"--offset") {
     const std::optional<std::uint64_t> offset = ParseNumber(value);
     if (!offset) return Error(u"the offset must be a number (decimal, or hex after 0x), not ", value);
+    if (*offset > kLastByteAddress) {
+      return Error(u"the offset must be a 32-bit byte address, 0 to 0xFFFFFFFF, not ", value);
+    }
     parsed.layout.offset = *offset;
   } else if (name == u"--depth") {
     parsed.layout.depth = ParseNumber(value);
     if (!parsed.layout.depth || *parsed.layout.depth == 0) {
       return Error(u"the depth must be a number of words from 1 up (decimal, or hex after 0x), not ", value);
     }
+  } else if (name == u"--overlap") {
+    if (value != u"later") return Error(u"the overlap rule must be later, not ", value);
+    parsed.overlap = OverlapRule::later;
   } else if (name == u"--fill") {
     const std::optional<std::uint64_t> fill = ParseNumber(value);
     if (!fill || *fill > 0xFF) return Error(u"the fill must be a byte, 0 to 255 (or 0x00 to 0xFF), not ", value);
     parsed.layout.fill = static_cast<std::uint8_t>(*fill);
-  } else if (name == u"--overlap") {
-    if (value != u"later") return Error(u"the overlap rule must be later, not ", value);
-    parsed.overlap = OverlapRule::later;
   } else if (name == u"--record-bytes") {
     parsed.recordBytes = value;
   } else {  // --output
+    if (value.empty()) return Error(u"the output name is empty");
     parsed.output = CString(value);
   }
   return std::nullopt;
@@ -267,31 +286,33 @@ std::optional<UsageError> CheckFormatOptions(ImageFormat format, Arguments& pars
 Request Check(Arguments parsed) {
   const auto standardStreams = std::count_if(parsed.inputs.begin(), parsed.inputs.end(),
                                              [](const ImageInput& input) { return input.path == kStandardStream; });
-  const bool usesStandardStream = standardStreams > 0;
   if (parsed.format) {
     if (!parsed.firstMethodOption.empty()) return Error(u"--format cannot be used with ", parsed.firstMethodOption);
     if (parsed.inputs.empty()) return Error(u"no file given");
     if (parsed.inputs.size() > kMaxInputs) return Error(u"too many files for one image");
+    if (parsed.merge && parsed.transforms.interleave != 0) return Error(u"--merge cannot be used with --interleave");
     if (parsed.merge) {
       if (!parsed.output) return Error(u"--merge needs -o OUT");
       if (standardStreams > 1) return Error(u"- may be given once");
-    } else {
-      if (usesStandardStream && parsed.inputs.size() > 1) return Error(u"- must be the only file");
-      if (parsed.output && parsed.inputs.size() > 1 && parsed.transforms.interleave == 0) {
+    } else if (parsed.transforms.interleave == 0) {
+      if (standardStreams > 0 && parsed.inputs.size() > 1) return Error(u"- must be the only file");
+      if (parsed.output && parsed.inputs.size() > 1) {
         return Error(u"--output takes the output of one file, not of several");
       }
     }
+    if (std::optional<UsageError> error = CheckDepthFits(parsed.layout)) return *error;
     if (std::optional<UsageError> error = CheckFormatOptions(*parsed.format, parsed)) return *error;
-    TransformRequest steps;
+    ImageSteps steps;
     const TransformContext context{parsed.layout,
                                    FactsOf(*parsed.format).dense,
                                    parsed.inputs.size(),
                                    parsed.output.has_value(),
                                    parsed.output == CString(kStandardStream),
-                                   usesStandardStream};
+                                   standardStreams > 0};
     if (std::optional<CString> message = CheckTransforms(parsed.transforms, context, steps)) return UsageError{*message};
-    const ImageOptions options{*parsed.format, parsed.layout, parsed.writer, parsed.overlap};
-    return ImageRequest{options, std::move(parsed.inputs), parsed.merge, std::move(parsed.output), steps};
+    ImageOptions options{*parsed.format, parsed.layout, parsed.writer, parsed.overlap, steps};
+    return ImageRequest{options, std::move(parsed.inputs), parsed.merge || steps.interleave != 0,
+                        std::move(parsed.output)};
   }
   if (!parsed.firstImageOption.empty()) return Error(parsed.firstImageOption, u" needs --format");
   if (!parsed.method) return Error(u"no --method or --format given");
@@ -299,10 +320,11 @@ Request Check(Arguments parsed) {
   if (parsed.options.fixChecksums && *parsed.method != Method::wordRecords) {
     return Error(u"--fix-checksums needs --method 2");
   }
-  if (usesStandardStream && parsed.inputs.size() > 1) return Error(u"- must be the only file");
+  if (standardStreams > 0 && parsed.inputs.size() > 1) return Error(u"- must be the only file");
   std::vector<CString> files;
   files.reserve(parsed.inputs.size());
   for (ImageInput& input : parsed.inputs) files.push_back(std::move(input.path));
+  parsed.options.warnWhereNotMemory = true;
   return ConvertRequest{*parsed.method, std::move(files), parsed.options};
 }
 
@@ -314,6 +336,7 @@ Request ParseArguments(const std::vector<CString>& arguments) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::u16string_view argument = arguments[i];
     if (optionsEnded || argument == kStandardStream || !argument.starts_with(u"-")) {
+      if (argument.empty()) return Error(u"a file name is empty");
       parsed.inputs.push_back({CString(argument), std::nullopt});
       continue;
     }

@@ -28,7 +28,6 @@ struct ImageRequest {
   std::vector<ImageInput> inputs;  // in command-line order; kStandardStream at most once
   bool merge = false;              // all inputs into one image, at output
   std::optional<CString> output;   // -o, for the one input or the merge; kStandardStream: standard output
-  TransformRequest steps;          // between reading and writing
 };
 struct HelpRequest {};
 struct VersionRequest {};

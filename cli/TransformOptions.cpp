@@ -96,7 +96,7 @@ std::optional<CString> TakeTransformValue(std::u16string_view name, std::u16stri
 }
 
 std::optional<CString> CheckTransforms(const TransformArguments& parsed, const TransformContext& context,
-                                       TransformRequest& request) {
+                                       ImageSteps& request) {
   ImageTransforms& transforms = request.transforms;
   transforms.range = parsed.range;
   transforms.fillRange = parsed.fillRange;

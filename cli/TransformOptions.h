@@ -25,12 +25,6 @@ struct TransformArguments {
   std::u16string_view firstCrcCompanion;  // --crc-at, --crc-range or --crc-big-endian, the first given
 };
 
-// The steps asked for, checked.
-struct TransformRequest {
-  ImageTransforms transforms;
-  unsigned interleave = 0;  // the inputs are this many lanes of one image; 0: not
-};
-
 // True when name is one of these options (a flag or one with a value).
 bool IsTransformFlag(std::u16string_view name);
 bool IsTransformValueOption(std::u16string_view name);
@@ -55,5 +49,5 @@ struct TransformContext {
   bool fromStandardInput = false;
 };
 std::optional<CString> CheckTransforms(const TransformArguments& parsed, const TransformContext& context,
-                                       TransformRequest& request);
+                                       ImageSteps& request);
 

@@ -1,6 +1,6 @@
 #pragma once
-// What the image steps tell the user, one line each (no line end), on
-// standard error: the CRC placed, or why a step refused the image.
+// What the image steps tell the user on standard error besides problems:
+// the CRC placed, in one line (no line end).
 
 #include <string_view>
 
@@ -11,6 +11,3 @@
 // the range inclusive, the value in as many digits as the CRC has.
 CString CrcReportLine(std::u16string_view file, const CrcPlacement& placement, const CrcReport& report);
 
-// The refusal, naming file.
-CString RefusalLine(std::u16string_view file, const CrcPlacement& placement, TransformRefusal refusal,
-                    std::uint64_t address);

@@ -25,6 +25,8 @@ enum class ProblemKind : std::uint8_t {
   beyondDepth,        // image: address is the byte, number the depth in words
   imageTooLarge,      // image: address is the byte, number the most bytes written without a depth
   beyondFormat,       // image: address is the byte, number the last byte address the format's records reach
+  crcOverNothing,     // image: value is the CRC's index in kCrcKinds, number where it goes; no byte below it
+  crcOnInputBytes,    // image: address is the first byte an input set where the CRC goes, value and number as above
   noEndOfFile,        // image, warning: the input ended without an end record (line: after the last; no column)
   noRecord,           // image: the input holds no record at all (no line, no column)
   emptyBinary,        // image: a binary input of no bytes (no line, no column)
@@ -36,6 +38,12 @@ enum class ProblemKind : std::uint8_t {
   srecUnknownType,    // value is the type digit (a character), not 0-3 or 5-9
   srecCountWrong,     // value the type digit: an S5/S6 whose count is not the data records read, number that count
   srecAfterEnd,       // a record after the end record (S7, S8, S9)
+  // Warnings of the plain methods, once per file at its end (no column): line
+  // is the first record of the kind, number how many there were.
+  addressRecordAsData,   // method 1: 02 to 05 records written as data
+  addressRecordSwapped,  // method 2: 02 to 05 records written with their value's bytes swapped
+  droppedOddByte,        // method 1: data records of an odd count, the last byte not written
+  plainOddAddress,       // data records at an odd address, written at the word below
 };
 
 // A place in one of the inputs: its index in the order they are read, and

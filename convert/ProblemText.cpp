@@ -3,6 +3,7 @@
 #include <string>
 
 #include "convert/records/HexDigits.h"
+#include "convert/image/Crc.h"
 #include "convert/records/RecordRules.h"
 
 namespace {
@@ -30,6 +31,9 @@ CString HexNumber(std::uint64_t value, int digits) {
 // A byte address: at least eight digits.
 CString ByteAddress(std::uint64_t address) { return HexNumber(address, 8); }
 
+// " (N such records)", or " (1 such record)".
+CString SuchRecords(std::uint64_t n) { return u" (" + Decimal(n) + (n == 1 ? u" such record)" : u" such records)"); }
+
 CString Mebibytes(std::uint64_t bytes) { return Decimal(bytes >> 20) + u" MiB"; }
 
 bool IsBinary(std::span<const InputName> inputs, std::uint16_t input) {
@@ -51,6 +55,11 @@ CString HeldBy(const Problem& problem, std::span<const InputName> inputs) {
     return u"line " + Decimal(problem.held.line);
   }
   return NameOf(inputs, problem.held.input) + u":" + LineOrOffset(inputs, problem.held.input, problem.held.line);
+}
+
+// "crc32 at 0x00007FFC": the CRC of a problem and where it goes.
+CString CrcAt(const Problem& problem) {
+  return CString(kCrcKinds[problem.value].name) + u" at " + ByteAddress(problem.number);
 }
 
 // The problems of a whole input, named by the input alone.
@@ -89,6 +98,20 @@ CString DescribeProblem(const Problem& problem, std::span<const InputName> input
     case ProblemKind::imageTooLarge:
       return u"byte " + ByteAddress(problem.address) + u" would make the image larger than " +
              Mebibytes(problem.number);
+    case ProblemKind::addressRecordAsData:
+      return u"warning: address record (type 02 to 05) written as data" + SuchRecords(problem.number);
+    case ProblemKind::addressRecordSwapped:
+      return u"warning: address record (type 02 to 05) written with its value's bytes swapped" +
+             SuchRecords(problem.number);
+    case ProblemKind::droppedOddByte:
+      return u"warning: odd byte count, the last byte not written" + SuchRecords(problem.number);
+    case ProblemKind::plainOddAddress:
+      return u"warning: data record at an odd address, written at the word below" + SuchRecords(problem.number);
+    case ProblemKind::crcOverNothing:
+      return u"no byte below the " + CrcAt(problem) + u" for it to cover";
+    case ProblemKind::crcOnInputBytes:
+      return u"the " + CrcAt(problem) + u" would overwrite byte " + ByteAddress(problem.address) +
+             u", which an input sets";
     case ProblemKind::beyondFormat:
       return u"byte " + ByteAddress(problem.address) + u" is beyond " + ByteAddress(problem.number) +
              u", the last address the output's records can hold";
@@ -113,7 +136,8 @@ CString DescribeProblem(const Problem& problem, std::span<const InputName> input
 
 CString ProblemLine(std::span<const InputName> inputs, const Problem& problem) {
   CString text = NameOf(inputs, problem.input);
-  if (HasLine(problem.kind)) {
+  const bool whole = problem.input < inputs.size() && inputs[problem.input].whole;
+  if (HasLine(problem.kind) && !whole) {
     text += u':';
     text += LineOrOffset(inputs, problem.input, problem.line);
     if (problem.column != 0) {

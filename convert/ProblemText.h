@@ -18,6 +18,7 @@ inline constexpr std::u16string_view kFormatMessage = u"请选择正确格式的
 struct InputName {
   CString name;
   bool binary = false;
+  bool whole = false;  // the image made of the inputs: its problems have no line
 };
 
 // What is wrong, in words: "checksum mismatch (expected 3C)", or for a

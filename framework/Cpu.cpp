@@ -2,12 +2,9 @@
 
 #if defined(WEXAL_SSE2_AT_RUN_TIME)
 
-bool CpuHasSse2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sse2") != 0;
-  }();
-  return has;
+bool CpuRunsSse2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("sse2") != 0;
 }
 
 #endif

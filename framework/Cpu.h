@@ -30,8 +30,13 @@
 #endif
 
 #if defined(WEXAL_SSE2_AT_RUN_TIME)
-// True when the processor runs SSE2 instructions. Asked once, then cached.
-bool CpuHasSse2();
+// Asks the processor whether it runs SSE2 instructions.
+bool CpuRunsSse2();
+// Its answer, asked once at start-up; a byte read in the hot loops, not a
+// call. Read before the start-up sets it (by another start-up step), it is
+// false: the portable kernels, which give the same results.
+inline const bool kCpuHasSse2 = CpuRunsSse2();
+inline bool CpuHasSse2() { return kCpuHasSse2; }
 #define WEXAL_PICK_SSE2(sse2Call, portableCall) (CpuHasSse2() ? (sse2Call) : (portableCall))
 #elif defined(WEXAL_SSE2_ALWAYS)
 #define WEXAL_PICK_SSE2(sse2Call, portableCall) (sse2Call)

@@ -132,7 +132,19 @@ std::string HeldBy(const Byte& held) {
   return (*reading.inputs)[held.input].name + ":" + PlaceText(held.input, held.place);
 }
 
-bool IsDense(Format format) { return format != Format::vmem; }
+bool IsDense(Format format) { return format != Format::vmem && format != Format::ihex && format != Format::srec; }
+
+// The bytes from the offset on that the format's records address, or
+// UINT64_MAX: 32-bit addresses (S1 and S2 records, 16 and 24 bits, where a
+// record of recordBytes needs them), 32-bit word addresses for quartus-hex.
+std::uint64_t RecordReach(const ImageModelRequest& request) {
+  switch (request.format) {
+    case Format::ihex: return std::uint64_t{1} << 32;
+    case Format::srec: return std::uint64_t{1} << (request.recordBytes > 251 ? 16 : request.recordBytes > 250 ? 24 : 32);
+    case Format::quartusHex: return (std::uint64_t{1} << 32) * (request.width / 8);
+    default: return UINT64_MAX;
+  }
+}
 
 // The problem of putting value at address from line (or offset), or "" once
 // it is put. where: how a problem names the byte's place.
@@ -143,6 +155,15 @@ std::string PutAt(Image& image, const ImageModelRequest& request, std::uint64_t 
   const std::string byte = "byte 0x" + Hex(address, 8);
   if (address < request.offset) return At(line, column, byte + " is below the offset 0x" + Hex(request.offset, 8));
   const std::uint64_t relative = address - request.offset;
+  const std::uint64_t reach = RecordReach(request);
+  const std::uint64_t otherEnd = request.depth                ? *request.depth * (request.width / 8)
+                                 : IsDense(request.format) ? std::uint64_t{256} << 20
+                                                           : UINT64_MAX;
+  if (reach < otherEnd && relative >= reach) {
+    return At(line, column,
+              byte + " is beyond 0x" + Hex(request.offset + reach - 1, 8) +
+                  ", the last address the output's records can hold");
+  }
   if (request.depth && relative / (request.width / 8) >= *request.depth) {
     return At(line, column, byte + " is beyond the depth of " + std::to_string(*request.depth) + " words");
   }
@@ -304,6 +325,44 @@ int Digits(std::uint64_t value) {
   return digits;
 }
 
+// An Intel HEX record: its bytes after the count, with the checksum.
+std::string IntelRecord(unsigned type, std::uint64_t address, const std::vector<std::uint8_t>& data) {
+  std::vector<unsigned> bytes = {static_cast<unsigned>(data.size()), static_cast<unsigned>(address >> 8 & 0xFF),
+                                 static_cast<unsigned>(address & 0xFF), type};
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  unsigned sum = 0;
+  std::string text = ":";
+  for (const unsigned byte : bytes) text += Hex(byte, 2), sum += byte;
+  return text + Hex((256 - sum % 256) % 256, 2) + "\r\n";
+}
+
+// An S-record of type with an address of addressBytes bytes.
+std::string SRecord(char type, unsigned addressBytes, std::uint64_t address, const std::vector<std::uint8_t>& data) {
+  const auto count = static_cast<unsigned>(addressBytes + data.size() + 1);
+  unsigned sum = count;
+  for (unsigned k = 0; k < addressBytes; ++k) sum += static_cast<unsigned>(address >> (8 * k) & 0xFF);
+  for (const std::uint8_t byte : data) sum += byte;
+  std::string text = std::string("S") + type + Hex(count, 2) + Hex(address, static_cast<int>(2 * addressBytes));
+  for (const std::uint8_t byte : data) text += Hex(byte, 2);
+  return text + Hex(~sum & 0xFF, 2) + "\r\n";
+}
+
+// The data records of ihex and srec: runs of consecutive bytes, from the
+// offset on, cut at recordBytes (and, when split64Ki, at 64 KiB boundaries).
+std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> DataRecords(const Image& image,
+                                                                             const ImageModelRequest& request,
+                                                                             bool split64Ki) {
+  std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> records;
+  for (const auto& [address, byte] : image) {
+    const std::uint64_t at = address - request.offset;
+    const bool goesOn = !records.empty() && records.back().first + records.back().second.size() == at &&
+                        records.back().second.size() < request.recordBytes && !(split64Ki && at % 0x10000 == 0);
+    if (!goesOn) records.push_back({at, {}});
+    records.back().second.push_back(byte.value);
+  }
+  return records;
+}
+
 std::string Render(const Image& image, const ImageModelRequest& request, std::uint64_t words) {
   const int wordDigits = static_cast<int>(request.width / 4);
   const int addressDigits = std::max(4, Digits(words > 0 ? words - 1 : 0));
@@ -350,8 +409,10 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
       }
       return out + ";\r\n";
     case Format::lattice:
-      out = "#Format=Hex\r\n#Depth=" + std::to_string(words) + "\r\n#Width=" + std::to_string(request.width) +
-            "\r\n#AddrRadix=3\r\n#DataRadix=3\r\n#Data\r\n";
+      if (request.header) {
+        out = "#Format=Hex\r\n#Depth=" + std::to_string(words) + "\r\n#Width=" + std::to_string(request.width) +
+              "\r\n#AddrRadix=3\r\n#DataRadix=3\r\n#Data\r\n";
+      }
       for (std::uint64_t w = 0; w < words; ++w) out += Hex(WordAt(image, request, w).value, wordDigits) + "\r\n";
       return out;
     case Format::bin:
@@ -363,6 +424,42 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
         }
       }
       return out;
+    case Format::ihex: {
+      std::uint64_t upper = 0;
+      for (const auto& [at, data] : DataRecords(image, request, true)) {
+        if (at >> 16 != upper) {
+          upper = at >> 16;
+          out += IntelRecord(4, 0, {static_cast<std::uint8_t>(upper >> 8), static_cast<std::uint8_t>(upper)});
+        }
+        out += IntelRecord(0, at, data);
+      }
+      return out + ":00000001FF\r\n";
+    }
+    case Format::srec: {
+      const std::uint64_t last = image.empty() ? 0 : image.rbegin()->first - request.offset;
+      const unsigned addressBytes = last <= 0xFFFF ? 2 : last <= 0xFFFFFF ? 3 : 4;
+      out = SRecord('0', 2, 0, {});
+      const auto records = DataRecords(image, request, false);
+      for (const auto& [at, data] : records) out += SRecord(static_cast<char>('0' + addressBytes - 1), addressBytes, at, data);
+      if (records.size() <= 0xFFFF) out += SRecord('5', 2, records.size(), {});
+      else if (records.size() <= 0xFFFFFF) out += SRecord('6', 3, records.size(), {});
+      return out + SRecord(static_cast<char>('0' + 11 - addressBytes), addressBytes, 0, {});
+    }
+    case Format::quartusHex: {
+      std::uint64_t upper = 0;
+      for (std::uint64_t w = 0; w < words; ++w) {
+        if (w >> 16 != upper) {
+          upper = w >> 16;
+          const std::uint64_t value = upper < 16 ? upper << 12 : upper;
+          out += IntelRecord(upper < 16 ? 2 : 4, 0, {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)});
+        }
+        const std::uint64_t value = WordAt(image, request, w).value;
+        std::vector<std::uint8_t> digits;
+        for (unsigned k = request.width / 8; k-- > 0;) digits.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
+        out += IntelRecord(0, w & 0xFFFF, digits);
+      }
+      return out + ":00000001FF\r\n";
+    }
   }
   return out;
 }

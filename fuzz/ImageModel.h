@@ -11,7 +11,7 @@
 #include <vector>
 
 struct ImageModelRequest {
-  enum class Format { vmem, mif, coe, lattice, bin };
+  enum class Format { vmem, mif, coe, lattice, bin, ihex, srec, quartusHex };
   Format format = Format::vmem;
   unsigned width = 16;  // bits: 8, 16, 32 or 64
   bool bigEndian = false;
@@ -19,6 +19,8 @@ struct ImageModelRequest {
   std::optional<std::uint64_t> depth;  // words
   std::uint8_t fill = 0x00;
   bool overlapLater = false;  // a byte set again takes the later value
+  unsigned recordBytes = 16;  // ihex, srec
+  bool header = true;         // lattice
 };
 
 // One input: records (Intel HEX or S-records), or with binaryAt a binary

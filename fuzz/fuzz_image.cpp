@@ -32,6 +32,8 @@ constexpr std::uint64_t kMaxWords = 4096;
 constexpr std::uint64_t kOffsets[] = {0, 1, 2, 3, 7, 0x10, 0x11, 0xFFFF, 0x10000, 0x10001, 0xFFFFFFFF, 0x100000000};
 constexpr std::uint8_t kFills[] = {0x00, 0xFF, 0x5A};
 constexpr unsigned kWidths[] = {8, 16, 32, 64};
+constexpr unsigned kFormats = 8;  // the formats, in the order of ImageFormat and of the model's
+constexpr unsigned kRecordBytes[] = {1, 2, 3, 16, 250, 251, 252};
 constexpr BufferSizes kBufferSizes[] = {
     {CStdioFile::kDefaultBufferSize, CStdioFile::kDefaultBufferSize}, {2, 3}, {7, 61}};
 const std::string kOldOutput = "an older image\r\n";
@@ -64,13 +66,19 @@ std::vector<ImageModelInput> InputsOf(std::string_view input, bool merge) {
 
 Case CaseOf(const std::uint8_t* data, size_t size) {
   Case c;
-  c.model.format = static_cast<ImageModelRequest::Format>(data[0] % 5);
-  c.model.width = kWidths[data[0] / 5 % 4];
-  c.model.bigEndian = data[0] / 20 % 2 == 1;
-  if (data[1] >= 128) c.model.depth = data[1] - 127u;
+  c.model.format = static_cast<ImageModelRequest::Format>(data[0] % kFormats);
+  c.model.width = kWidths[data[0] / kFormats % 4];
+  c.model.bigEndian = data[0] / (4 * kFormats) % 2 == 1;
+  const bool byteRecords =
+      c.model.format == ImageModelRequest::Format::ihex || c.model.format == ImageModelRequest::Format::srec;
+  if (data[1] >= 128 && !byteRecords) c.model.depth = data[1] - 127u;  // no depth for the byte records
+  c.model.recordBytes = byteRecords ? kRecordBytes[data[1] % std::size(kRecordBytes)] : 16;
+  c.model.header = data[1] % 2 == 0;
   c.model.offset = kOffsets[data[2] % std::size(kOffsets)];
   c.model.fill = kFills[data[2] / std::size(kOffsets) % std::size(kFills)];
-  c.options.format = static_cast<ImageFormat>(data[0] % 5);
+  c.options.format = static_cast<ImageFormat>(data[0] % kFormats);
+  c.options.writer.recordBytes = c.model.recordBytes;
+  c.options.writer.header = c.model.format != ImageModelRequest::Format::lattice || c.model.header;
   c.options.layout.wordBytes = c.model.width / 8;
   c.options.layout.bigEndian = c.model.bigEndian;
   c.options.layout.depth = c.model.depth;
@@ -85,13 +93,17 @@ Case CaseOf(const std::uint8_t* data, size_t size) {
 }
 
 std::string Describe(const Case& c) {
-  const char* names[] = {"vmem", "mif", "coe", "lattice", "bin"};
+  const char* names[] = {"vmem", "mif", "coe", "lattice", "bin", "ihex", "srec", "quartus-hex"};
   std::string text = std::string("--format ") + names[static_cast<int>(c.model.format)] + " --width " +
                      std::to_string(c.model.width) + (c.model.bigEndian ? " --big-endian" : "") + " --offset " +
                      std::to_string(c.model.offset) + " --fill " + std::to_string(c.model.fill);
   if (c.model.depth) text += " --depth " + std::to_string(*c.model.depth);
   if (c.model.overlapLater) text += " --overlap later";
   if (c.merge) text += " --merge (" + std::to_string(c.inputs.size()) + " inputs)";
+  if (!c.options.writer.header) text += " --no-header";
+  if (c.model.format == ImageModelRequest::Format::ihex || c.model.format == ImageModelRequest::Format::srec) {
+    text += " --record-bytes " + std::to_string(c.model.recordBytes);
+  }
   return text;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The program's two converters, called by the Start command for each
-// selected file: the conversion without options, with its problems shown as
-// message boxes. Throw CFileException.
+// The program's two converters, called for each file of a batch (Start, or
+// a drop onto the dialog): the conversion without options, with its
+// problems shown as message boxes. Throw CFileException.
 
 #include "framework/String.h"
 

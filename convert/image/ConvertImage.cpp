@@ -58,19 +58,26 @@ Problem WholeInputProblem(ProblemKind kind) {
   return problem;
 }
 
-void RefuseOutputAsInput(bool isOutput, const CString& outputPath) {
-  if (isOutput) throw CFileException(CFileException::Cause::outputIsInput, outputPath);
-}
-
 bool NamesAFile(const CString& outputPath) { return !outputPath.empty() && outputPath != kStandardStream; }
 
+// Refuses an input that is the file at one of the outputs; isFileAt asks
+// the open input.
+template <class IsFileAt>
+void RefuseOutputAsInput(const ImageInput& input, std::span<const CString> outputPaths, IsFileAt isFileAt) {
+  if (input.path == kStandardStream) return;
+  for (const CString& outputPath : outputPaths) {
+    if (NamesAFile(outputPath) && isFileAt(outputPath)) {
+      throw CFileException(CFileException::Cause::outputIsInput, outputPath);
+    }
+  }
+}
+
 // A file of records: Intel HEX or S-records, by its first line that is not blank.
-ConvertOutcome ReadRecords(const ImageInput& input, const CString& outputPath, ImageBuilder& builder,
+ConvertOutcome ReadRecords(const ImageInput& input, std::span<const CString> outputPaths, ImageBuilder& builder,
                            ProblemSink& sink, size_t readBufferSize) {
   CStdioFile sourceFile(readBufferSize);
   OpenInput(sourceFile, input.path);
-  RefuseOutputAsInput(NamesAFile(outputPath) && input.path != kStandardStream && sourceFile.IsFileAt(outputPath),
-                      outputPath);
+  RefuseOutputAsInput(input, outputPaths, [&sourceFile](const CString& path) { return sourceFile.IsFileAt(path); });
   char first = 0;
   while (first == 0 && sourceFile.ReadLine()) {
     const std::string_view text = sourceFile.LineText();
@@ -96,11 +103,10 @@ ConvertOutcome ReadRecords(const ImageInput& input, const CString& outputPath, I
 }
 
 // A binary file: its bytes as they are, from input.binaryAt on.
-ConvertOutcome ReadBinary(const ImageInput& input, const CString& outputPath, const ImageBounds& bounds,
+ConvertOutcome ReadBinary(const ImageInput& input, std::span<const CString> outputPaths, const ImageBounds& bounds,
                           ByteImage& image, std::uint16_t index, ProblemSink& sink, size_t readBufferSize) {
   OsFile file = OpenBinaryInput(input.path);
-  RefuseOutputAsInput(NamesAFile(outputPath) && input.path != kStandardStream && file.IsFileAt(outputPath),
-                      outputPath);
+  RefuseOutputAsInput(input, outputPaths, [&file](const CString& path) { return file.IsFileAt(path); });
   const auto buffer = std::make_unique<char[]>(readBufferSize);
   std::uint64_t offset = 0;
   for (size_t got; (got = file.Read(buffer.get(), readBufferSize)) > 0; offset += got) {
@@ -123,6 +129,101 @@ ConvertOutcome ReadBinary(const ImageInput& input, const CString& outputPath, co
   return {};
 }
 
+// The layout of the whole image: with lanes it holds the depth of every
+// lane.
+ImageLayout WholeLayout(const ImageOptions& options) {
+  ImageLayout layout = options.layout;
+  const unsigned lanes = options.steps.transforms.lanes;
+  if (lanes > 1 && layout.depth) layout.depth = *layout.depth * lanes;
+  return layout;
+}
+
+// The addresses the whole image may hold once the steps up to the CRC are taken.
+ImageBounds WholeBounds(const ImageOptions& options) {
+  return BoundsOf(WholeLayout(options), FactsOf(options.format).dense,
+                  AddressableBytes(options.format, options.layout, options.writer));
+}
+
+// The bounds the inputs are read with: the whole image's, so that a byte
+// without its place is named by its line; none when a range may crop such
+// bytes away or the inputs are lanes still to be joined (the image is then
+// held to its bounds once the steps are taken).
+ImageBounds ReadBounds(const ImageOptions& options) {
+  if (options.steps.interleave != 0 || options.steps.transforms.range) return {};
+  return WholeBounds(options);
+}
+
+// Reads input number index into image and settles its bytes.
+ConvertOutcome ReadInput(const ImageOptions& options, std::span<const ImageInput> inputs, size_t index,
+                         std::span<const CString> outputPaths, ByteImage& image, ProblemSink& sink,
+                         size_t readBufferSize) {
+  const auto at = static_cast<std::uint16_t>(index);
+  const ImageBounds bounds = ReadBounds(options);
+  InputSink inputSink(sink, at);
+  ConvertOutcome outcome;
+  if (inputs[index].binaryAt) {
+    outcome = ReadBinary(inputs[index], outputPaths, bounds, image, at, inputSink, readBufferSize);
+  } else {
+    ImageBuilder builder(image, bounds, at);
+    outcome = ReadRecords(inputs[index], outputPaths, builder, inputSink, readBufferSize);
+  }
+  // Bytes set twice are compared once an input is read: a conflict comes
+  // before the problem that stopped the input, or its last warning.
+  if (const auto conflict = image.Finish(options.overlap)) {
+    inputSink.DropHeld();
+    const Problem problem = ConflictProblem(*conflict);
+    sink.Report(problem);
+    return {problem};
+  }
+  if (!outcome.Converted()) outcome.stoppedBy->input = at;
+  return outcome;
+}
+
+// Every input into image, in order; with interleave each into a lane of its
+// own, then the lanes joined.
+ConvertOutcome ReadImage(const ImageOptions& options, std::span<const ImageInput> inputs,
+                         std::span<const CString> outputPaths, ByteImage& image, ProblemSink& sink,
+                         size_t readBufferSize) {
+  if (options.steps.interleave == 0) {
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      const ConvertOutcome outcome = ReadInput(options, inputs, i, outputPaths, image, sink, readBufferSize);
+      if (!outcome.Converted()) return outcome;
+    }
+    return {};
+  }
+  std::vector<ByteImage> lanes(inputs.size());
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const ConvertOutcome outcome = ReadInput(options, inputs, i, outputPaths, lanes[i], sink, readBufferSize);
+    if (!outcome.Converted()) return outcome;
+  }
+  image = InterleaveLanes(lanes, options.steps.transforms.laneBytes, options.layout.offset);
+  return {};
+}
+
+// A step's refusal as a problem of the image as a whole (input: imageInput).
+Problem RefusalProblem(const TransformOutcome& outcome, const ImageOptions& options, std::uint16_t imageInput) {
+  Problem problem;
+  problem.input = imageInput;
+  problem.address = outcome.refusalAddress;
+  const CrcPlacement* const crc = options.steps.transforms.crc ? &*options.steps.transforms.crc : nullptr;
+  switch (*outcome.refusal) {
+    case TransformRefusal::crcOverNothing:
+    case TransformRefusal::crcOnInputBytes:
+      problem.kind = *outcome.refusal == TransformRefusal::crcOverNothing ? ProblemKind::crcOverNothing
+                                                                          : ProblemKind::crcOnInputBytes;
+      problem.value = static_cast<std::uint8_t>(crc->kind - kCrcKinds);
+      problem.number = crc->at;
+      break;
+    case TransformRefusal::outsideBounds: {
+      const ImageBounds bounds = WholeBounds(options);
+      problem.kind = problem.address < bounds.first ? ProblemKind::belowOffset : bounds.pastEnd;
+      problem.number = problem.address < bounds.first ? bounds.first : bounds.pastEndNumber;
+      break;
+    }
+  }
+  return problem;
+}
+
 }  // namespace
 
 std::vector<InputName> InputNamesOf(std::span<const ImageInput> inputs) {
@@ -132,46 +233,43 @@ std::vector<InputName> InputNamesOf(std::span<const ImageInput> inputs) {
   return names;
 }
 
-ConvertOutcome ReadImage(const ImageOptions& options, std::span<const ImageInput> inputs, const CString& outputPath,
-                         ByteImage& image, ProblemSink& sink, size_t readBufferSize) {
-  const ImageBounds bounds = BoundsOf(options.layout, FactsOf(options.format).dense,
-                                      AddressableBytes(options.format, options.layout, options.writer));
-  for (size_t i = 0; i < inputs.size(); ++i) {
-    const auto index = static_cast<std::uint16_t>(i);
-    InputSink inputSink(sink, index);
-    ConvertOutcome outcome;
-    if (inputs[i].binaryAt) {
-      outcome = ReadBinary(inputs[i], outputPath, bounds, image, index, inputSink, readBufferSize);
-    } else {
-      ImageBuilder builder(image, bounds, index);
-      outcome = ReadRecords(inputs[i], outputPath, builder, inputSink, readBufferSize);
-    }
-    // Bytes set twice are compared once an input is read: a conflict comes
-    // before the problem that stopped the input, or its last warning.
-    if (const auto conflict = image.Finish(options.overlap)) {
-      inputSink.DropHeld();
-      const Problem problem = ConflictProblem(*conflict);
-      sink.Report(problem);
-      return {problem};
-    }
-    if (!outcome.Converted()) {
-      outcome.stoppedBy->input = index;
-      return outcome;
-    }
+ImageOutcome ConvertInputsToImage(const ImageOptions& options, std::span<const ImageInput> inputs,
+                                  const CString& outputPath, ProblemSink& sink, const BufferSizes& bufferSizes) {
+  const ImageTransforms& steps = options.steps.transforms;
+  std::vector<CString> outputPaths;
+  for (unsigned lane = 0; lane < steps.lanes; ++lane) {
+    outputPaths.push_back(steps.lanes > 1 && NamesAFile(outputPath) ? WithLaneNumber(outputPath, lane) : outputPath);
   }
-  return {};
-}
 
-ConvertOutcome ConvertInputsToImage(const ImageOptions& options, std::span<const ImageInput> inputs,
-                                    const CString& outputPath, ProblemSink& sink, const BufferSizes& bufferSizes) {
+  // 1. Reading.
+  ImageOutcome outcome;
   ByteImage image;
-  const ConvertOutcome outcome = ReadImage(options, inputs, outputPath, image, sink, bufferSizes.read);
+  static_cast<ConvertOutcome&>(outcome) = ReadImage(options, inputs, outputPaths, image, sink, bufferSizes.read);
   if (!outcome.Converted()) return outcome;
-  // The steps between reading and writing go here, in their order.
-  CStdioFile desFile(bufferSizes.write);
-  OpenOutput(desFile, outputPath);
-  WriteImage(options.format, options.writer, image, options.layout, desFile);
-  desFile.Close();
+
+  // 2. The steps, in their order (Transforms.h).
+  ImageTransforms transforms = steps;
+  const ImageBounds bounds = WholeBounds(options);
+  transforms.bounds = {bounds.first, bounds.end};
+  TransformOutcome stepped = TransformImage(std::move(image), transforms, options.layout.fill);
+  if (stepped.refusal) {
+    const Problem problem = RefusalProblem(stepped, options, static_cast<std::uint16_t>(inputs.size()));
+    sink.Report(problem);
+    outcome.stoppedBy = problem;
+    return outcome;
+  }
+  outcome.crc = stepped.crc;
+
+  // 3. Writing: every output written, then each put in its file's place.
+  ImageLayout layout = options.layout;
+  if (steps.lanes > 1) layout.offset = 0;  // the lanes took it off
+  std::vector<std::unique_ptr<CStdioFile>> outputs;
+  for (size_t lane = 0; lane < stepped.images.size(); ++lane) {
+    outputs.push_back(std::make_unique<CStdioFile>(bufferSizes.write));
+    OpenOutput(*outputs.back(), outputPaths[lane]);
+    WriteImage(options.format, options.writer, stepped.images[lane], layout, *outputs.back());
+  }
+  for (const auto& desFile : outputs) desFile->Close();
   return outcome;
 }
 

@@ -17,6 +17,7 @@
 #include "convert/formats/ImageFormat.h"
 #include "convert/image/ByteImage.h"
 #include "convert/image/ImageLayout.h"
+#include "convert/image/Transforms.h"
 #include "convert/records/Pipeline.h"
 #include "convert/words/Convert.h"
 #include "framework/String.h"
@@ -35,30 +36,34 @@ struct ImageOptions {
   ImageLayout layout;
   ImageWriterOptions writer;
   OverlapRule overlap = OverlapRule::refuse;  // what a byte set twice with another value does
+  ImageSteps steps;                           // between reading and writing
+};
+
+// How a conversion into an image ended, and the CRC it placed, if any.
+struct ImageOutcome : ConvertOutcome {
+  std::optional<CrcReport> crc;
 };
 
 // The names of inputs in problems: each path ("-": standard input), a
 // binary input's places by offset. Problems carry the index of their input.
 std::vector<InputName> InputNamesOf(std::span<const ImageInput> inputs);
 
-// Reads inputs in order (problem.input is the index in inputs) into image
-// and finishes it (ByteImage::Finish by options.overlap). Problems go to
-// sink as they are found; the first that is not a warning ends the reading
-// and is returned (a conflict between bytes read before it comes first).
-// An input is refused (CFileException outputIsInput) when it is the file at
-// outputPath, unless that is empty or "-". Throws CFileException.
-ConvertOutcome ReadImage(const ImageOptions& options, std::span<const ImageInput> inputs, const CString& outputPath,
-                         ByteImage& image, ProblemSink& sink, size_t readBufferSize = CStdioFile::kDefaultBufferSize);
-
-// Converts inputs into one image at outputPath ("-": standard output):
-// reads them all (ReadImage), and only when they are good opens a
-// replacement for outputPath, writes the image and closes it, so that it
-// takes outputPath's place in one step. After a problem nothing is opened
-// and a file at outputPath stays as it was; after a file error a
-// replacement is removed. Throws CFileException.
-ConvertOutcome ConvertInputsToImage(const ImageOptions& options, std::span<const ImageInput> inputs,
-                                    const CString& outputPath, ProblemSink& sink,
-                                    const BufferSizes& bufferSizes = {});
+// Converts inputs into one image, or with lanes one image a lane, at
+// outputPath ("-": standard output; lane k at WithLaneNumber(outputPath, k)):
+//  1. reads every input in order (problem.input is its index in inputs),
+//     into one image, or with steps.interleave each into its lane; the bytes
+//     several puts set are settled by options.overlap;
+//  2. takes the steps between reading and writing (TransformImage): a
+//     refusal is a problem of the image as a whole, whose input is
+//     inputs.size() (the caller names the image);
+//  3. only when all is good opens a replacement for each output, writes the
+//     images and closes them, so that each takes its place in one step.
+// After a problem nothing is opened and files at the outputs stay as they
+// were; after a file error the replacements are removed. An input that is
+// the file at an output is refused (CFileException outputIsInput). Throws
+// CFileException.
+ImageOutcome ConvertInputsToImage(const ImageOptions& options, std::span<const ImageInput> inputs,
+                                  const CString& outputPath, ProblemSink& sink, const BufferSizes& bufferSizes = {});
 
 // ConvertInputsToImage of the one file of records at path.
 ConvertOutcome ConvertFileToImage(const ImageOptions& options, const CString& path, const CString& outputPath,

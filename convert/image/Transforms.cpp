@@ -82,6 +82,20 @@ std::uint32_t CrcOver(const ByteImage& image, const CrcParameters& parameters, c
   return crc.Value();
 }
 
+// The first byte image holds outside bounds, if any.
+std::optional<std::uint64_t> FirstOutside(const ByteImage& image, const AddressRange& bounds) {
+  std::optional<std::uint64_t> first;
+  image.ForEachRun([&](std::uint64_t address, const std::uint8_t*, size_t size) {
+    if (first) return;
+    if (address < bounds.start) {
+      first = address;
+    } else if (address + size > bounds.end) {
+      first = std::max(address, bounds.end);
+    }
+  });
+  return first;
+}
+
 void Fill(ByteImage& image, const std::vector<AddressRange>& holes, std::uint8_t fill) {
   std::vector<std::uint8_t> block(kPieceBytes, fill);
   for (const AddressRange& hole : holes) {
@@ -144,8 +158,13 @@ TransformOutcome TransformImage(ByteImage image, const ImageTransforms& transfor
     outcome.crc = CrcReport{value, over, placement.at};
   }
   Fill(image, holes, fill);
-  // Into holes only: nothing to settle, the pieces only put in order.
-  (void)image.Finish(OverlapRule::refuse);
+  // The fill and the CRC went into holes, out of address order: settle them.
+  [[maybe_unused]] const auto none = image.Finish(OverlapRule::refuse);
+  if (const auto outside = FirstOutside(image, transforms.bounds)) {
+    outcome.refusal = TransformRefusal::outsideBounds;
+    outcome.refusalAddress = *outside;
+    return outcome;
+  }
   // The offset: the lanes subtract it; one image leaves it to its writer.
   if (transforms.lanes > 1) {
     outcome.images = SplitLanes(image, transforms.offset, transforms.lanes, transforms.laneBytes);

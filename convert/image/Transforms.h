@@ -49,6 +49,15 @@ struct ImageTransforms {
   std::uint64_t offset = 0;  // subtracted from every address when the image is split into lanes
   unsigned lanes = 1;        // 1: one image, the offset left to its writer
   unsigned laneBytes = 1;    // 1 or 2: the bytes a lane takes at a time
+  // The addresses the image may hold once the steps up to the CRC are
+  // taken (the offset up to the depth, say).
+  AddressRange bounds = {0, UINT64_MAX};
+};
+
+// Every step asked for between reading and writing.
+struct ImageSteps {
+  ImageTransforms transforms;
+  unsigned interleave = 0;  // the inputs are this many lanes of one image; 0: not
 };
 
 // The CRC placed: its value, the range it covers, where it is.
@@ -61,6 +70,7 @@ struct CrcReport {
 enum class TransformRefusal : std::uint8_t {
   crcOverNothing,   // no byte held below the CRC's address to start its range from
   crcOnInputBytes,  // address: the first byte an input set where the CRC goes
+  outsideBounds,    // address: the first byte outside the bounds
 };
 
 struct TransformOutcome {

@@ -80,7 +80,7 @@ inline char* FormatHexAtLeast(std::uint64_t value, int digits, char* out) {
 
 // Writes value in upper-case hex, at least four digits and at most eight;
 // returns the end.
-inline char* FormatHexAtLeast4(std::uint32_t value, char* out) {
+[[gnu::always_inline]] inline char* FormatHexAtLeast4(std::uint32_t value, char* out) {
   if (value <= 0xFFFF) return FormatHexWord(static_cast<std::uint16_t>(value), out);
   // Five to eight digits: the low four, then pairs back to the front, then
   // an odd first digit.

@@ -51,15 +51,20 @@ WEXAL_TARGET_SSE2 inline __m128i Load16Sse2(const char* p) {
 // check is one wrapping add that moves the range to the bottom of the signed
 // bytes, then one compare); the value of either is its low four bits, and 9
 // more for a letter.
-WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline __m128i HexPairBytesSse2(__m128i block, __m128i& all) {
+WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline __m128i HexDigitValuesSse2(__m128i block, __m128i& all) {
   const __m128i isDigit =
       _mm_cmplt_epi8(_mm_add_epi8(block, _mm_set1_epi8(static_cast<char>(0x80 - '0'))), _mm_set1_epi8(-128 + 10));
   const __m128i lower = _mm_or_si128(block, _mm_set1_epi8(0x20));
   const __m128i isLetter =
       _mm_cmplt_epi8(_mm_add_epi8(lower, _mm_set1_epi8(static_cast<char>(0x80 - 'a'))), _mm_set1_epi8(-128 + 6));
   all = _mm_and_si128(all, _mm_or_si128(isDigit, isLetter));
-  const __m128i values =
-      _mm_add_epi8(_mm_and_si128(block, _mm_set1_epi8(0x0F)), _mm_andnot_si128(isDigit, _mm_set1_epi8(9)));
+  return _mm_add_epi8(_mm_and_si128(block, _mm_set1_epi8(0x0F)), _mm_andnot_si128(isDigit, _mm_set1_epi8(9)));
+}
+
+// The bytes that the eight digit pairs of sixteen characters write, one in
+// each 16-bit lane, from their values (HexDigitValuesSse2).
+WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline __m128i HexPairBytesSse2(__m128i block, __m128i& all) {
+  const __m128i values = HexDigitValuesSse2(block, all);
   const __m128i first = _mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00FF)), 4);
   return _mm_add_epi16(first, _mm_srli_epi16(values, 8));
 }
@@ -104,6 +109,31 @@ WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline bool DecodeOrSumIfHexDigitsSse2(const
   return _mm_movemask_epi8(all) == 0xFFFF;
 }
 
+// DecodeOrSumIfHexDigitsPortable without out, sixteen digits at a time: the
+// digits' values are added up byte by byte, those of the first digits of the
+// pairs (even positions) apart from those of the second, and the sum is 16
+// times the first plus the second. A byte's running total wraps at 256,
+// which changes neither modulo 256. The last block overlaps as in
+// DecodeOrSumIfHexDigitsSse2.
+WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline bool SumIfHexDigitsSse2(const char* digits, size_t size,
+                                                                  std::uint8_t& sum) {
+  if (size < 16) return DecodeOrSumIfHexDigitsPortable(digits, size, nullptr, sum);
+  __m128i all = _mm_set1_epi8(-1);
+  __m128i totals = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + 16 <= size; i += 16) totals = _mm_add_epi8(totals, HexDigitValuesSse2(Load16Sse2(digits + i), all));
+  if (i < size) {
+    const __m128i values = HexDigitValuesSse2(Load16Sse2(digits + size - 16), all);
+    const __m128i fresh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFreshPairsSse2 + (size - i)));
+    totals = _mm_add_epi8(totals, _mm_and_si128(values, fresh));
+  }
+  const __m128i firsts = _mm_sad_epu8(_mm_and_si128(totals, _mm_set1_epi16(0x00FF)), _mm_setzero_si128());
+  const __m128i seconds = _mm_sad_epu8(_mm_srli_epi16(totals, 8), _mm_setzero_si128());
+  const __m128i halves = _mm_add_epi32(_mm_slli_epi32(firsts, 4), seconds);
+  sum = static_cast<std::uint8_t>(_mm_cvtsi128_si32(_mm_add_epi32(halves, _mm_srli_si128(halves, 8))));
+  return _mm_movemask_epi8(all) == 0xFFFF;
+}
+
 // The upper-case hex digits of sixteen values from 0 to 15.
 WEXAL_TARGET_SSE2 inline __m128i HexDigitsOfNibblesSse2(__m128i nibbles) {
   const __m128i letter = _mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9));
@@ -125,7 +155,7 @@ WEXAL_TARGET_SSE2 inline void HexDigitsOfBytesSse2(__m128i bytes, __m128i& first
 // When all size characters at digits (size even) are hex digits: true, and
 // sum is the sum, modulo 256, of the bytes they write. False otherwise.
 [[gnu::always_inline]] inline bool SumIfHexDigits(const char* digits, size_t size, std::uint8_t& sum) {
-  return WEXAL_PICK_SSE2(DecodeOrSumIfHexDigitsSse2(digits, size, nullptr, sum),
+  return WEXAL_PICK_SSE2(SumIfHexDigitsSse2(digits, size, sum),
                          DecodeOrSumIfHexDigitsPortable(digits, size, nullptr, sum));
 }
 

@@ -23,6 +23,7 @@ struct PipelineFlags {
   bool extended = false;     // address records set the base of the data records
   bool strict = false;       // every record is verified before it is used
   bool lineStarted = false;  // the first line is read already (ReadLine), none of it consumed
+  bool decoded = false;      // every record is decoded as it is read (Record::Decode); strict implies it
 };
 
 // What the loop asks of a writer: whether it stops at the end-of-file
@@ -46,9 +47,20 @@ struct ConvertOutcome {
   bool Converted() const { return !stoppedBy; }
 };
 
+// Whether Writer reads the bytes of decoded records (Record::DecodedData):
+// so unless it says otherwise (kReadsDecodedBytes).
+template <class Writer>
+inline constexpr bool kReadsDecodedBytes = [] {
+  if constexpr (requires { Writer::kReadsDecodedBytes; }) {
+    return Writer::kReadsDecodedBytes;
+  } else {
+    return true;
+  }
+}();
+
 // The loop of RunPipeline, its flags fixed when it is compiled so that the
 // per-line work of an option is not there when the option is off.
-template <bool strict, bool extended, PipelineWriter Writer>
+template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
 ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, bool lineStarted, ProblemSink& sink) {
   const auto stop = [&sink](const Problem& problem) {
     sink.Report(problem);
@@ -58,7 +70,7 @@ ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, bool line
   AddressTracker addresses;
   bool endOfFileSeen = false;
   [[maybe_unused]] bool recordSeen = false;
-  for (Record record; strict ? records.NextDecoded(record) : records.Next(record);) {
+  for (Record record; decoded ? records.NextDecoded<kReadsDecodedBytes<Writer>>(record) : records.Next(record);) {
     if constexpr (Writer::kImageInputRules) {
       if (record.emptyLine) continue;
       recordSeen = true;
@@ -99,9 +111,13 @@ template <PipelineWriter Writer>
 ConvertOutcome RunPipeline(CStdioFile& sourceFile, Writer& writer, const PipelineFlags& flags, ProblemSink& sink) {
   const bool started = flags.lineStarted;
   if (flags.strict) {
-    return flags.extended ? RunPipelineWith<true, true>(sourceFile, writer, started, sink)
-                          : RunPipelineWith<true, false>(sourceFile, writer, started, sink);
+    return flags.extended ? RunPipelineWith<true, true, true>(sourceFile, writer, started, sink)
+                          : RunPipelineWith<true, false, true>(sourceFile, writer, started, sink);
   }
-  return flags.extended ? RunPipelineWith<false, true>(sourceFile, writer, started, sink)
-                        : RunPipelineWith<false, false>(sourceFile, writer, started, sink);
+  if (flags.decoded) {
+    return flags.extended ? RunPipelineWith<false, true, true>(sourceFile, writer, started, sink)
+                          : RunPipelineWith<false, false, true>(sourceFile, writer, started, sink);
+  }
+  return flags.extended ? RunPipelineWith<false, true, false>(sourceFile, writer, started, sink)
+                        : RunPipelineWith<false, false, false>(sourceFile, writer, started, sink);
 }

@@ -4,6 +4,7 @@
 // stands in the file. Made by RecordSource; read by the checks, the address
 // tracker and the writers.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -23,6 +24,13 @@ inline constexpr size_t kDataAt = 8;
 // bytes, checksum.
 inline constexpr size_t kMaxRecordDigits = kDataAt + 255 * 2 + 2;
 
+// width characters of text from position, fewer (or none) where the text
+// runs out. Never throws, unlike substr, so that it stays in the hot loop.
+inline std::string_view TextPiece(std::string_view text, size_t position, size_t width) {
+  if (position >= text.size()) return {};
+  return {text.data() + position, std::min(width, text.size() - position)};
+}
+
 struct Record {
   // --- The line -------------------------------------------------------
   std::uint64_t line = 0;    // 1-based
@@ -39,18 +47,20 @@ struct Record {
   RecordType type = RecordType::other;
 
   // --- Its bytes, when decoded (Decode) ---------------------------------
-  // Those of count, address, type, data and checksum: the text's digit pairs.
+  // Those of count, address, type, data and checksum: the text's digit pairs
+  // (when decoded with them).
   std::uint8_t bytes[kMaxRecordDigits / 2] = {};
-  bool decoded = false;      // the text is an even number of hex digits, at most a record's, in bytes
-  std::uint8_t byteSum = 0;  // the sum, modulo 256, of the bytes decoded
+  bool decoded = false;      // the text is an even number of hex digits, at most a record's
+  std::uint8_t byteSum = 0;  // then: the sum, modulo 256, of the bytes they write
 
-  // Decodes the text into bytes when it is an even number of hex digits, at
-  // most a record's; else decoded is false.
+  // Sets decoded, and then byteSum and, withBytes, bytes.
+  template <bool withBytes = true>
   void Decode() {
     decoded = text.size() % 2 == 0 && text.size() <= kMaxRecordDigits &&
-              DecodeIfHexDigits(text.data(), text.size(), bytes, byteSum);
+              (withBytes ? DecodeIfHexDigits(text.data(), text.size(), bytes, byteSum)
+                         : SumIfHexDigits(text.data(), text.size(), byteSum));
   }
-  // For a decoded record: its data bytes.
+  // For a record decoded with its bytes: its data bytes.
   const std::uint8_t* DecodedData() const { return bytes + kDataAt / 2; }
 
   bool PassesFormatCheck() const { return colons > 0; }
@@ -58,8 +68,7 @@ struct Record {
 
   // width characters from position, fewer (or none) where the text runs out.
   std::string_view Field(size_t position, size_t width) const {
-    if (position >= text.size()) return {};
-    return text.substr(position, width);
+    return TextPiece(text, position, width);
   }
   std::string_view CountField() const { return Field(kCountAt, 2); }
   std::string_view AddressField() const { return Field(kAddressAt, 4); }
@@ -77,9 +86,15 @@ struct Record {
   size_t DataEnd() const { return kDataAt + 2 * ByteCount(); }
 
   // IsWhole, and then bodySum is the sum, modulo 256, of the bytes of count,
-  // address, type and data.
-  bool IsWholeWithSum(std::uint8_t& bodySum) const {
-    return count >= 0 && text.size() >= DataEnd() && SumIfHexDigits(text.data(), DataEnd(), bodySum);
+  // address, type and data. A decoded record with its checksum and nothing
+  // after it has the sum already.
+  [[gnu::always_inline]] bool IsWholeWithSum(std::uint8_t& bodySum) const {
+    if (count < 0 || text.size() < DataEnd()) return false;
+    if (decoded && text.size() == DataEnd() + 2) {
+      bodySum = static_cast<std::uint8_t>(byteSum - HexByte(text.data() + DataEnd()));
+      return true;
+    }
+    return SumIfHexDigits(text.data(), DataEnd(), bodySum);
   }
 
   // For a whole record: the number of data bytes, the digits of byte i.

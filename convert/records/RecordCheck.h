@@ -28,7 +28,7 @@ inline constexpr size_t kShortestRecordDigits = kDataAt + 2;
 // decides.
 inline bool IsSoundDataRecord(const Record& record) {
   return record.decoded && record.colons == 1 && record.type == RecordType::data && record.byteSum == 0 &&
-         !record.RestInFile() && record.text.size() == kShortestRecordDigits + 2 * size_t{record.bytes[kCountAt / 2]};
+         !record.RestInFile() && record.text.size() == kShortestRecordDigits + 2 * static_cast<size_t>(record.count);
 }
 
 // The strict problem of an input that ended after lastLine lines without an

@@ -24,14 +24,15 @@ class RecordSource {
 
   // Reads the next line into record, valid until the next call. False at the
   // end of the input. Throws CFileException.
-  bool Next(Record& record) { return NextRecordLine<false>(record) || NextInGeneral(record); }
+  [[gnu::always_inline]] bool Next(Record& record) { return NextRecordLine<false, false>(record) || NextInGeneral(record); }
 
-  // Next, and the record decoded (Record::Decode), as the strict checks
-  // take it. Throws CFileException.
-  bool NextDecoded(Record& record) {
-    if (NextRecordLine<true>(record)) return true;
+  // Next, and the record decoded (Record::Decode<withBytes>), as the strict
+  // checks take it. Throws CFileException.
+  template <bool withBytes>
+  [[gnu::always_inline]] bool NextDecoded(Record& record) {
+    if (NextRecordLine<true, withBytes>(record)) return true;
     if (!NextInGeneral(record)) return false;
-    record.Decode();
+    record.Decode<withBytes>();
     return true;
   }
 
@@ -44,9 +45,9 @@ class RecordSource {
   static constexpr size_t kShortestRecordLine = 1 + kDataAt + 2 + 1;
 
   // The one-step path; false, having read nothing, for any other line. With
-  // decode, the record is decoded too.
-  template <bool decode>
-  bool NextRecordLine(Record& record) {
+  // decode, the record is decoded too (Record::Decode<withBytes>).
+  template <bool decode, bool withBytes>
+  [[gnu::always_inline]] bool NextRecordLine(Record& record) {
     const std::string_view ahead = sourceFile_.BytesAhead();
     if (ahead.size() < kShortestRecordLine || ahead[0] != ':') return false;
     const char* const line = ahead.data();
@@ -62,7 +63,8 @@ class RecordSource {
     // No second colon (the count is hex digits), no line end, 0x00 or 0x1A
     // inside; a text of hex digits alone (decoded) holds none of them.
     if constexpr (decode) {
-      record.decoded = DecodeIfHexDigits(line + 1, textEnd - 1, record.bytes, record.byteSum);
+      record.decoded = withBytes ? DecodeIfHexDigits(line + 1, textEnd - 1, record.bytes, record.byteSum)
+                                 : SumIfHexDigits(line + 1, textEnd - 1, record.byteSum);
       if (!record.decoded && !AllPrintable(line + 3, textEnd - 3)) return false;
     } else if (!AllPrintable(line + 3, textEnd - 3)) {
       return false;
@@ -80,8 +82,8 @@ class RecordSource {
     return true;
   }
 
-  // The general path, for any line.
-  bool NextInGeneral(Record& record);
+  // The general path, for any line. Kept out of the loop of the common one.
+  [[gnu::noinline]] bool NextInGeneral(Record& record);
 
   CStdioFile& sourceFile_;
   bool lineStarted_;

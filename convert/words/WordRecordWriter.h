@@ -19,6 +19,7 @@
 #include "convert/records/AddressTracker.h"
 #include "convert/words/DataWords.h"
 #include "convert/words/OutputLine.h"
+#include "convert/words/PlainWarnings.h"
 #include "convert/Problem.h"
 #include "convert/records/Record.h"
 #include "framework/StdioFile.h"
@@ -28,12 +29,14 @@ class WordRecordWriter {
   static constexpr bool kStopsAtEndOfFile = false;
   static constexpr bool kImageInputRules = false;
   static constexpr bool kTakesAnyAlignment = false;
+  static constexpr bool kReadsDecodedBytes = false;  // the words come from the text
 
   WordRecordWriter(CStdioFile& desFile, bool fixChecksums) : desFile_(desFile), fixChecksums_(fixChecksums) {}
 
   // Writes the record (and the 04 records it needs). Never stops the file.
   // Throws CFileException.
   [[gnu::always_inline]] std::optional<Problem> Write(const Record& record, const Placement& placement, ProblemSink&) {
+    if (!placement.extended) plainWarnings_.Note(record);
     if (placement.Splits(record)) {
       WritePieces(record, placement);
       return std::nullopt;
@@ -50,6 +53,10 @@ class WordRecordWriter {
     }
     return std::nullopt;
   }
+
+  // Where the records written without extended addressing are not the
+  // file's memory (PlainWarnings), to sink.
+  void ReportPlainWarnings(ProblemSink& sink) const { plainWarnings_.Report(sink); }
 
  private:
   // ":", count, address, type, 4 characters per word, then what the line
@@ -70,7 +77,7 @@ class WordRecordWriter {
       if (bodySum == nullptr) return AppendLineEnd(Append(out, RestAfterWords(text, words)));
       // A whole record's address field is four hex digits, so its word
       // address is written as four digits too: its low 16 bits.
-      if (count % 2 == 1) out = Append(out, text.substr(kDataAt + 4 * words, 2));
+      if (count % 2 == 1) out = Append(out, TextPiece(text, kDataAt + 4 * words, 2));
       const unsigned sum = *bodySum - SumOfWord(static_cast<std::uint16_t>(address)) +
                            SumOfWord(static_cast<std::uint16_t>(wordAddress & 0xFFFF));
       return AppendLineEnd(FormatHexByte(ChecksumOf(sum), out));
@@ -83,16 +90,16 @@ class WordRecordWriter {
   [[gnu::always_inline]] static char* AppendRecordHead(std::string_view text, std::int32_t count, std::uint32_t wordAddress, bool lowHalf,
                                 char* out) {
     *out++ = ':';
-    out = Append(out, text.substr(kCountAt, 2));
+    out = Append(out, TextPiece(text, kCountAt, 2));
     out = lowHalf ? FormatHexWord(static_cast<std::uint16_t>(wordAddress & 0xFFFF), out)
                   : FormatHexAtLeast4(wordAddress, out);
-    out = Append(out, text.size() > kTypeAt ? text.substr(kTypeAt, 2) : std::string_view{});
+    out = Append(out, TextPiece(text, kTypeAt, 2));
     return WriteDataWords<false>(text, kDataAt, WordCount(count), out);
   }
 
   // What the line holds after its data words.
   static std::string_view RestAfterWords(std::string_view text, size_t words) {
-    return text.substr(std::min(kDataAt + 4 * words, text.size()));
+    return TextPiece(text, kDataAt + 4 * words, text.size());
   }
 
   // A record split at its segment's end, as two records.
@@ -114,4 +121,5 @@ class WordRecordWriter {
   bool fixChecksums_;
   bool highWordWritten_ = false;
   std::uint16_t highWord_ = 0;
+  PlainWarnings plainWarnings_{false, true};
 };

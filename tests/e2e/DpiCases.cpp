@@ -1,8 +1,9 @@
-// The main dialog at 96 and at 144 DPI: the system DPI is the Wine prefix's
-// LogPixels (HKCU\Control Panel\Desktop), read by each process as it starts,
-// so the case sets it before starting Wexal.exe each time and puts it back
-// afterwards. The group runs in a prefix of its own whose stand-in for 宋体
-// is "AR PL SungtiL GB", a face that grows as SimSun does (12 -> 18 pixels).
+// The main dialog and the About box at 96 and at 144 DPI: the system DPI is
+// the Wine prefix's LogPixels (HKCU\Control Panel\Desktop), read by each
+// process as it starts, so the case sets it before starting Wexal.exe each
+// time and puts it back afterwards. The group runs in a prefix of its own
+// whose stand-in for 宋体 is "AR PL SungtiL GB", a face that grows as SimSun
+// does (12 -> 18 pixels).
 
 #include <windows.h>
 
@@ -63,7 +64,24 @@ struct Layout {
   SIZE client{};
   RECT start{}, exit{}, combo{};  // in the dialog's client area
   RECT list{};                    // the combo box's list dropped down, in the same coordinates
+  SIZE about{};                   // the About box's client area
 };
+
+SIZE ClientSize(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return {client.right - client.left, client.bottom - client.top};
+}
+
+// Opens the About box from the system menu, measures it and closes it.
+SIZE AboutBoxSize(App& app) {
+  PostMessageW(app.Dialog(), WM_SYSCOMMAND, 0x10, 0);
+  HWND about = WaitForDialog(app.Process().Id(), [](HWND w) { return TextOf(w) == L"关于 Wexal"; }, "About box");
+  const SIZE size = ClientSize(about);
+  PostClick(ChildById(about, IDOK));
+  WaitUntilGone(about, "About box");
+  return size;
+}
 
 // The dropped-down list of the process's combo box, in the dialog's client
 // coordinates; an empty rectangle when it does not show.
@@ -88,13 +106,12 @@ Layout Measure(DWORD dpi, const std::wstring& folder) {
   if (!SystemDpi::Set(dpi)) throw CaseAborted{"cannot set LogPixels"};
   App app(folder);
   Layout layout;
-  RECT client{};
-  GetClientRect(app.Dialog(), &client);
-  layout.client = {client.right - client.left, client.bottom - client.top};
+  layout.client = ClientSize(app.Dialog());
   layout.start = RectInParent(app.StartButton());
   layout.exit = RectInParent(app.ExitButton());
   layout.combo = RectInParent(app.Combo());
   layout.list = DroppedList(app);
+  layout.about = AboutBoxSize(app);
   return layout;
 }
 
@@ -112,9 +129,12 @@ E2E_CASE("Dpi", "ClientSizeScales") {
   const SystemDpi restore;
   const Layout at96 = Measure(96, t.setting.workDir);
   const Layout at144 = Measure(144, t.setting.workDir);
-  t.Note("client area " + Show(at96.client) + " at 96 DPI, " + Show(at144.client) + " at 144 DPI");
+  t.Note("client area " + Show(at96.client) + " at 96 DPI, " + Show(at144.client) + " at 144 DPI; About box " +
+         Show(at96.about) + ", " + Show(at144.about));
   t.Check(ScalesBy1_5(at96.client.cx, at144.client.cx) && ScalesBy1_5(at96.client.cy, at144.client.cy),
           "client area " + Show(at144.client) + " at 144 DPI is not 1.5 times " + Show(at96.client) + " within 3%");
+  t.Check(ScalesBy1_5(at96.about.cx, at144.about.cx) && ScalesBy1_5(at96.about.cy, at144.about.cy),
+          "About box " + Show(at144.about) + " at 144 DPI is not 1.5 times " + Show(at96.about) + " within 3%");
   const auto where = [&](const char* name, const RECT& a, const RECT& b) {
     return std::string(name) + " at " + Describe(b) + " at 144 DPI, " + Describe(a) + " at 96 DPI";
   };

@@ -328,7 +328,7 @@ TEST(RecordImages, SrecCountsUpTo0xFFFFFFRecordsAndLeavesTheCountOutBeyond) {
     ByteImage image;  // put as records put it, 256 bytes at a time
     const std::vector<std::uint8_t> bytes(256, 0x5A);
     for (size_t at = 0; at < c.records; at += 256) {
-      ASSERT_FALSE(image.Put(at, bytes.data(), std::min<size_t>(256, c.records - at), 1 + at / 256));
+      image.AppendRun(at, bytes.data(), std::min<size_t>(256, c.records - at));
     }
     const PipedOutput piped = WriteSrecThroughFifo(image, 1);
     EXPECT_EQ(piped.tail.substr(piped.tail.size() - c.tail.size()), c.tail) << c.records << " records";

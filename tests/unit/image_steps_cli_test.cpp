@@ -104,4 +104,232 @@ TEST(ImageStepsCommandLine, HelpManPageAndCompletionNameEveryStepOption) {
             std::string::npos);
 }
 
+// Sections with gaps between them, two starting off any lane boundary, one
+// across a 64 KiB boundary.
+std::string Fixture() {
+  std::vector<std::uint8_t> long32(32), across(24);
+  for (size_t i = 0; i < long32.size(); ++i) long32[i] = static_cast<std::uint8_t>(0x40 + i * 3);
+  for (size_t i = 0; i < across.size(); ++i) across[i] = static_cast<std::uint8_t>(0x90 + i);
+  return HexRecord(0x0005, {0x11, 0x22, 0x33}) + HexRecord(0x0011, {0xA1, 0xA2, 0xA3, 0xA4}) +
+         HexRecord(0x0100, long32) + HexRecord(0x1001, {1, 2, 3, 4, 5, 6, 7}) + HexRecord(0xFFF4, across) +
+         kEndOfFile;
+}
+
+// The bytes of an Intel HEX file as srec_cat writes them after filters:
+// one text for the same bytes, whoever wrote the file.
+std::string SrecCatHex(const TempDir& dir, const std::string& inputs) {
+  const ShellRun run = Shell("cd " + Quoted(dir.Path().string()) + " && srec_cat " + inputs + " -o - -intel 2>&1");
+  EXPECT_EQ(run.status, 0) << inputs << "\n" << run.out;
+  return run.out;
+}
+
+// Each step beside the srec_cat filter that does the same job. srec_cat's
+// CRC names are not the catalogue's: -crc32-l-e and -crc32-b-e are
+// CRC-32/ISO-HDLC (our crc32); -crc16-b-e is an augmented CCITT CRC by
+// default, CRC-16/XMODEM with -xmodem (our crc16-xmodem) and CRC-16/IBM-3740
+// with -broken (our crc16-ccitt). -split counts lanes from the address, as
+// we do.
+TEST(ImageStepsCommandLine, EachStepGivesTheBytesOfSrecCatsFilter) {
+  if (!HaveProgram("srec_cat")) GTEST_SKIP() << "srec_cat is not installed (Debian package srecord)";
+  TempDir dir;
+  WriteBytes(dir.File("fw.hex"), Fixture());
+  const struct {
+    std::vector<std::string> args;  // after --format ihex, then -o out.hex fw.hex
+    std::string output;             // ours, of those written
+    std::string filters;            // srec_cat's, on fw.hex
+  } cases[] = {
+      {{"--range", "0x10:0x110"}, "out.hex", "fw.hex -intel -crop 0x10 0x110"},
+      {{"--range", "0x12:0x10004"}, "out.hex", "fw.hex -intel -crop 0x12 0x10004"},
+      {{"--fill", "0xFF", "--fill-range", "0:0x1010"}, "out.hex", "fw.hex -intel -fill 0xFF 0 0x1010"},
+      {{"--fill-range", "0x10:0x20"}, "out.hex", "fw.hex -intel -fill 0 0x10 0x20"},
+      {{"--fill", "0xFF", "--fill-range", "0:0x20000", "--crc", "crc32", "--crc-at", "0x1FFFC"}, "out.hex",
+       "fw.hex -intel -fill 0xFF 0 0x1FFFC -crc32-l-e 0x1FFFC"},
+      {{"--fill", "0xFF", "--fill-range", "0:0x20000", "--crc", "crc32", "--crc-at", "0x1FFFC", "--crc-big-endian"},
+       "out.hex", "fw.hex -intel -fill 0xFF 0 0x1FFFC -crc32-b-e 0x1FFFC"},
+      // Holes count as the fill byte, and stay holes.
+      {{"--fill", "0xFF", "--crc", "crc32", "--crc-at", "0x20000"}, "out.hex",
+       "fw.hex -intel -fill 0xFF 5 0x20000 -crc32-l-e 0x20000 -crop 0x20000 0x20004 fw.hex -intel"},
+      {{"--crc", "crc16-xmodem", "--crc-at", "0x10010", "--crc-big-endian"}, "out.hex",
+       "fw.hex -intel -fill 0 5 0x10010 -crc16-b-e 0x10010 -xmodem -crop 0x10010 0x10012 fw.hex -intel"},
+      {{"--crc", "crc16-ccitt", "--crc-at", "0x10010", "--crc-big-endian"}, "out.hex",
+       "fw.hex -intel -fill 0 5 0x10010 -crc16-b-e 0x10010 -broken -crop 0x10010 0x10012 fw.hex -intel"},
+      {{"--lanes", "2"}, "out_0.hex", "fw.hex -intel -split 2 0 1"},
+      {{"--lanes", "2"}, "out_1.hex", "fw.hex -intel -split 2 1 1"},
+      {{"--lanes", "4"}, "out_1.hex", "fw.hex -intel -split 4 1 1"},
+      {{"--lanes", "4"}, "out_3.hex", "fw.hex -intel -split 4 3 1"},
+      {{"--lanes", "2", "--lane-bytes", "2"}, "out_0.hex", "fw.hex -intel -split 4 0 2"},
+      {{"--lanes", "2", "--lane-bytes", "2"}, "out_1.hex", "fw.hex -intel -split 4 2 2"},
+      {{"--lanes", "2", "--offset", "0x100", "--range", "0x100:0x100000000"}, "out_1.hex",
+       "fw.hex -intel -crop 0x100 0x100000000 -offset -0x100 -split 2 1 1"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--format", "ihex"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"-o", "out.hex", "fw.hex"});
+    const CliRun run = RunCli(dir, args);
+    ASSERT_EQ(run.status, 0) << testing::PrintToString(args) << run.err;
+    EXPECT_EQ(SrecCatHex(dir, c.output + " -intel"), SrecCatHex(dir, c.filters)) << testing::PrintToString(args);
+  }
+}
+
+// The lanes written in a sparse format, joined again: the same bytes, gaps
+// and all, at the same addresses.
+TEST(ImageStepsCommandLine, SplitThenInterleaveGivesBackTheSameBytes) {
+  TempDir dir;
+  WriteBytes(dir.File("fw.hex"), Fixture());
+  ASSERT_EQ(RunCli(dir, {"--format", "ihex", "-o", "plain.hex", "fw.hex"}).status, 0);
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> lanes;
+  } cases[] = {
+      {{"--lanes", "2"}, {"rom_0.hex", "rom_1.hex"}},
+      {{"--lanes", "3"}, {"rom_0.hex", "rom_1.hex", "rom_2.hex"}},
+      {{"--lanes", "2", "--lane-bytes", "2"}, {"rom_0.hex", "rom_1.hex"}},
+      {{"--lanes", "4", "--lane-bytes", "2"}, {"rom_0.hex", "rom_1.hex", "rom_2.hex", "rom_3.hex"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> split = {"--format", "ihex", "-o", "rom.hex", "fw.hex"};
+    split.insert(split.end(), c.args.begin(), c.args.end());
+    ASSERT_EQ(RunCli(dir, split).status, 0) << testing::PrintToString(split);
+    std::vector<std::string> join = {"--format", "ihex", "-o", "joined.hex", "--interleave",
+                                     std::to_string(c.lanes.size())};
+    if (c.args.size() > 2) join.insert(join.end(), {"--lane-bytes", "2"});
+    join.insert(join.end(), c.lanes.begin(), c.lanes.end());
+    const CliRun run = RunCli(dir, join);
+    ASSERT_EQ(run.status, 0) << testing::PrintToString(join) << run.err;
+    EXPECT_EQ(ReadBytes(dir.File("joined.hex")), ReadBytes(dir.File("plain.hex"))) << testing::PrintToString(split);
+  }
+  // With an offset: the lanes from it; joined, the bytes back at their
+  // addresses, which the writer then counts from the offset as always.
+  ASSERT_EQ(RunCli(dir, {"--format", "ihex", "--offset", "5", "--lanes", "2", "-o", "rom.hex", "fw.hex"}).status, 0);
+  ASSERT_EQ(RunCli(dir, {"--format", "ihex", "--offset", "5", "--interleave", "2", "-o", "joined.hex", "rom_0.hex",
+                         "rom_1.hex"})
+                .status,
+            0);
+  ASSERT_EQ(RunCli(dir, {"--format", "ihex", "--offset", "5", "-o", "plain5.hex", "fw.hex"}).status, 0);
+  EXPECT_EQ(ReadBytes(dir.File("joined.hex")), ReadBytes(dir.File("plain5.hex")));
+}
+
+// Dense lanes hold the fill byte in the gaps; joined, the gaps come back
+// filled.
+TEST(ImageStepsCommandLine, DenseLanesBringTheFillByteBackInTheGaps) {
+  TempDir dir;
+  WriteBytes(dir.File("fw.hex"), HexRecord(0x0001, {1, 2, 3}) + HexRecord(0x0008, {8, 9}) + kEndOfFile);
+  ASSERT_EQ(RunCli(dir, {"--format", "bin", "--width", "8", "--fill", "0xEE", "--lanes", "2", "-o", "rom.bin", "fw.hex"}).status, 0);
+  EXPECT_EQ(ReadBytes(dir.File("rom_0.bin")), std::string("\xEE\x02\xEE\xEE\x08", 5));
+  EXPECT_EQ(ReadBytes(dir.File("rom_1.bin")), std::string("\x01\x03\xEE\xEE\x09", 5));
+}
+
+TEST(ImageStepsCommandLine, TheCrcIsReportedOnStandardErrorInOneLine) {
+  TempDir dir;
+  WriteBytes(dir.File("fw.hex"), LinearBase(0x0800) + HexRecord(0x0000, {'1', '2', '3', '4', '5', '6', '7', '8', '9'}) +
+                                     kEndOfFile);
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+    std::string stored;
+  } cases[] = {
+      {{"--crc", "crc32", "--crc-at", "0x08000009"},
+       "fw.hex: crc32 0xCBF43926 over 0x08000000..0x08000008 stored at 0x08000009\n", "\x26\x39\xF4\xCB"},
+      {{"--crc", "crc32", "--crc-at", "0x08000009", "--crc-big-endian"},
+       "fw.hex: crc32 0xCBF43926 over 0x08000000..0x08000008 stored at 0x08000009\n", "\xCB\xF4\x39\x26"},
+      {{"--crc", "crc16-kermit", "--crc-at", "0x08000009"},
+       "fw.hex: crc16-kermit 0x2189 over 0x08000000..0x08000008 stored at 0x08000009\n", "\x89\x21"},
+      {{"--crc", "crc32c", "--crc-at", "0x0800000C", "--crc-range", "0x08000000:0x08000009"},
+       "fw.hex: crc32c 0xE3069283 over 0x08000000..0x08000008 stored at 0x0800000C\n",
+       std::string("\x00\x00\x00\x83\x92\x06\xE3", 7)},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--format", "bin", "--width", "8", "--offset", "0x08000000", "-o", "crc.bin"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("fw.hex");
+    const CliRun run = RunCli(dir, args);
+    EXPECT_EQ(run.status, 0) << testing::PrintToString(args);
+    EXPECT_EQ(run.err, c.line);
+    EXPECT_EQ(ReadBytes(dir.File("crc.bin")), "123456789" + c.stored) << testing::PrintToString(args);
+  }
+}
+
+TEST(ImageStepsCommandLine, ACrcOntoBytesAnInputSetsStopsTheFileAndWritesNothing) {
+  TempDir dir;
+  WriteBytes(dir.File("fw.hex"), HexRecord(0x0100, {1, 2, 3, 4, 5, 6, 7, 8}) + kEndOfFile);
+  WriteBytes(dir.File("fw.bin"), "older");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--crc", "crc32", "--crc-at", "0x106"},
+       "fw.hex: the crc32 at 0x00000106 would overwrite byte 0x00000106, which an input sets\n"},
+      {{"--crc", "crc16-arc", "--crc-at", "0x107", "--crc-range", "0x100:0x106"},
+       "fw.hex: the crc16-arc at 0x00000107 would overwrite byte 0x00000107, which an input sets\n"},
+      {{"--crc", "crc32", "--crc-at", "0x10"}, "fw.hex: no byte below the crc32 at 0x00000010 for it to cover\n"},
+      {{"--range", "0x200:0x300", "--crc", "crc32", "--crc-at", "0x300"},
+       "fw.hex: no byte below the crc32 at 0x00000300 for it to cover\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--format", "bin"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("fw.hex");
+    const CliRun run = RunCli(dir, args);
+    EXPECT_EQ(run.status, 1) << testing::PrintToString(args);
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(ReadBytes(dir.File("fw.bin")), "older");
+  }
+  // Filled bytes give way.
+  const CliRun filled = RunCli(dir, {"--format", "bin", "--fill-range", "0x100:0x110", "--crc", "crc32", "--crc-at",
+                                     "0x10C", "fw.hex"});
+  EXPECT_EQ(filled.status, 0) << filled.err;
+  EXPECT_EQ(ReadBytes(dir.File("fw.bin")).size(), 0x110U);
+}
+
+// A range crops away the bytes the image has no place for before they are
+// refused; the bytes it keeps are checked as reading checks them.
+TEST(ImageStepsCommandLine, ARangeCropsBeforeTheOffsetAndDepthAreChecked) {
+  TempDir dir;
+  WriteBytes(dir.File("fw.hex"), HexRecord(0x0000, {1, 2, 3, 4}) + HexRecord(0x0100, {5, 6, 7, 8}) + kEndOfFile);
+  const CliRun kept = RunCli(dir, {"--format", "bin", "--width", "8", "--offset", "0x100", "--range", "0x100:0x200", "-o", "-",
+                                   "fw.hex"});
+  EXPECT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(kept.out, "\x05\x06\x07\x08");
+  const CliRun below = RunCli(dir, {"--format", "bin", "--offset", "0x100", "--range", "0:0x200", "fw.hex"});
+  EXPECT_EQ(below.status, 1);
+  EXPECT_EQ(below.err, "fw.hex: byte 0x00000000 is below the offset 0x00000100\n");
+  const CliRun beyond = RunCli(dir, {"--format", "bin", "--depth", "0x40", "--range", "0:0x200", "fw.hex"});
+  EXPECT_EQ(beyond.status, 1);
+  EXPECT_EQ(beyond.err, "fw.hex: byte 0x00000100 is beyond the depth of 64 words\n");
+  EXPECT_FALSE(Exists(dir.File("fw.bin")));
+  // Without a range, reading names the line.
+  const CliRun read = RunCli(dir, {"--format", "bin", "--offset", "0x100", "--lanes", "2", "fw.hex"});
+  EXPECT_EQ(read.status, 1);
+  EXPECT_EQ(read.err, "fw.hex:1:10: byte 0x00000000 is below the offset 0x00000100\n");
+}
+
+// The steps on standard input and output, and the lanes of standard input.
+TEST(ImageStepsCommandLine, StepsWorkOnTheStandardStreams) {
+  TempDir dir;
+  const std::string input = HexRecord(0x0000, {1, 2, 3, 4}) + kEndOfFile;
+  const CliRun run = RunCli(dir, {"--format", "bin", "--width", "8", "--range", "1:3", "-"}, input);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, std::string("\x00\x02\x03", 3));
+  const CliRun lanes = RunCli(dir, {"--format", "bin", "--width", "8", "--lanes", "2", "-o", "rom.bin", "-"}, input);
+  EXPECT_EQ(lanes.status, 0) << lanes.err;
+  EXPECT_EQ(ReadBytes(dir.File("rom_0.bin")), std::string("\x01\x03"));
+  EXPECT_EQ(ReadBytes(dir.File("rom_1.bin")), std::string("\x02\x04"));
+  const CliRun crc = RunCli(dir, {"--format", "bin", "--crc", "crc16-arc", "--crc-at", "4", "-"}, input);
+  EXPECT_EQ(crc.err.substr(0, 26), "standard input: crc16-arc ");
+}
+
+TEST(ImageStepsCommandLine, AnOutputThatIsAnInputIsRefused) {
+  TempDir dir;
+  WriteBytes(dir.File("a.hex"), HexRecord(0x0000, {1, 2}) + kEndOfFile);
+  WriteBytes(dir.File("b.hex"), HexRecord(0x0000, {3, 4}) + kEndOfFile);
+  for (const std::string output : {"a.hex", "b.hex"}) {
+    const CliRun run = RunCli(dir, {"--format", "ihex", "--interleave", "2", "-o", output, "a.hex", "b.hex"});
+    EXPECT_EQ(run.status, 2) << output;
+    EXPECT_NE(run.err, "");
+  }
+  EXPECT_EQ(ReadBytes(dir.File("a.hex")), HexRecord(0x0000, {1, 2}) + kEndOfFile);
+  EXPECT_EQ(ReadBytes(dir.File("b.hex")), HexRecord(0x0000, {3, 4}) + kEndOfFile);
+}
+
 }  // namespace

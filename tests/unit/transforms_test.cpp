@@ -25,14 +25,16 @@ ByteImage ImageOf(const std::vector<Section>& sections) {
   ByteImage image;
   std::uint64_t line = 1;
   for (const Section& section : sections) {
-    EXPECT_FALSE(image.Put(section.address, section.bytes.data(), section.bytes.size(), line++));
+    image.Put(section.address, section.bytes.data(), section.bytes.size(), ByteSource{0, line++, 10, false});
   }
+  EXPECT_FALSE(image.Finish(OverlapRule::refuse));
   return image;
 }
 
 ByteImage ImageOf(const Bytes& bytes) {
   ByteImage image;
-  for (const auto& [address, value] : bytes) image.Put(address, &value, 1, 1);
+  for (const auto& [address, value] : bytes) image.Put(address, &value, 1, ByteSource{0, 1, 10, false});
+  EXPECT_FALSE(image.Finish(OverlapRule::refuse));
   return image;
 }
 
@@ -84,7 +86,8 @@ struct Steps : ImageTransforms {
 
 TransformOutcome Transform(const ByteImage& image, const ImageTransforms& transforms, std::uint8_t fill = 0) {
   ByteImage copy;
-  image.ForEachRun([&](std::uint64_t address, const std::uint8_t* data, size_t size) { copy.Put(address, data, size, 1); });
+  image.ForEachRun(
+      [&](std::uint64_t address, const std::uint8_t* data, size_t size) { copy.AppendRun(address, data, size); });
   return TransformImage(std::move(copy), transforms, fill);
 }
 

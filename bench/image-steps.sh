@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The benchmark of the image steps: --range, --fill-range, a --crc crc32 and
+# --lanes 4 on the 47 MB records file of bench/run.sh (16 MiB of data from
+# address 0), each beside the plain image run of the same format (bin, 8-bit
+# words), the runs taking turns. Every output is checked first: the range
+# and the lanes against slices of the plain image, the fill against the
+# plain image and its filled tail, the CRC against Python's zlib.crc32. A
+# benchmark, not a test: targets are reported as PASS or MISS; the exit
+# status is not 0 only when a run fails or an output is wrong.
+#
+#   bash bench/image-steps.sh     (bench/run.sh runs it)
+#   BENCH_REPS=3 bash bench/image-steps.sh
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${WEXAL_BUILD:-$root/build/native}
+reps=${BENCH_REPS:-7}
+
+cmake --build "$build" --target wexal-convert bench-data >/dev/null
+convert="$build/cli/wexal-convert"
+data=$(sed -n 's/^WEXAL_BENCH_DATA_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+records="$data/records.hex"
+
+out="$data/image-steps"  # everything this script writes
+rm -rf "$out"
+mkdir -p "$out"
+trap 'rm -rf "$out"' EXIT
+
+fail() {
+  echo "bench-image-steps: $*" >&2
+  exit 1
+}
+
+runs=(plain range fill crc lanes4)
+declare -A labels=([plain]="--format bin --width 8" [range]="... --range 0x100:0xFFFF00"
+  [fill]="... --fill-range 0:0x1000100" [crc]="... --crc crc32 --crc-at 0x1000000"
+  [lanes4]="... --lanes 4")
+declare -A targets=([range]=1.2 [fill]=1.2 [crc]=1.2 [lanes4]=1.3)
+
+run() {
+  local common=(--format bin --width 8)
+  case $1 in
+    plain) "$convert" "${common[@]}" -o "$out/plain.bin" "$records" ;;
+    range) "$convert" "${common[@]}" --range 0x100:0xFFFF00 -o "$out/range.bin" "$records" ;;
+    fill) "$convert" "${common[@]}" --fill 0xFF --fill-range 0:0x1000100 -o "$out/fill.bin" "$records" ;;
+    crc) "$convert" "${common[@]}" --crc crc32 --crc-at 0x1000000 -o "$out/crc.bin" "$records" 2>"$out/crc.err" ;;
+    lanes4) "$convert" "${common[@]}" --lanes 4 -o "$out/lane.bin" "$records" ;;
+  esac
+}
+
+# --- Checks, before anything is timed ---------------------------------------
+
+echo
+echo "Checking the image steps' outputs ..."
+for r in "${runs[@]}"; do run "$r" || fail "$r failed"; done
+python3 - "$out" <<'PY' || fail "an output of the steps is wrong"
+import sys, zlib
+out = sys.argv[1]
+read = lambda name: open(f"{out}/{name}", "rb").read()
+plain = read("plain.bin")
+assert len(plain) == 16 << 20, "plain"
+assert read("range.bin") == b"\0" * 0x100 + plain[0x100:0xFFFF00], "range"
+assert read("fill.bin") == plain + b"\xff" * 0x100, "fill"
+crc = zlib.crc32(plain)
+assert read("crc.bin") == plain + crc.to_bytes(4, "little"), "crc bytes"
+line = read("crc.err").decode()
+assert line == f"{out}/../records.hex: crc32 0x{crc:08X} over 0x00000000..0x00FFFFFF stored at 0x01000000\n" \
+    or line.endswith(f"records.hex: crc32 0x{crc:08X} over 0x00000000..0x00FFFFFF stored at 0x01000000\n"), line
+for lane in range(4):
+    assert read(f"lane_{lane}.bin") == plain[lane::4], f"lane {lane}"
+PY
+
+# --- Wall time, the runs taking turns ---------------------------------------
+
+declare -A times
+echo "Timing $reps rounds of: ${runs[*]} ..."
+for ((rep = 0; rep < reps; rep++)); do
+  for r in "${runs[@]}"; do
+    rm -f "$out"/*
+    sync
+    start=$(date +%s%N)
+    run "$r"
+    times[$r]+="$(($(date +%s%N) - start)) "
+  done
+done
+
+declare -A ms
+for r in "${runs[@]}"; do
+  ms[$r]=$(tr ' ' '\n' <<<"${times[$r]}" | grep . | sort -n |
+    awk '{v[NR] = $1} END {printf "%.1f", v[int((NR + 1) / 2)] / 1e6}')
+done
+judge() { awk -v v="$1" -v t="$2" 'BEGIN { print v <= t ? "PASS" : "MISS" }'; }
+over() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo
+echo "wexal-convert image steps, $(date -u '+%Y-%m-%d %H:%M UTC'), load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "median wall time of $reps alternating rounds (targets: range, fill, crc <= 1.2 x plain; lanes 4 <= 1.3 x):"
+for r in "${runs[@]}"; do
+  if [[ $r == plain ]]; then
+    printf '  %-40s %9s ms\n' "${labels[$r]}" "${ms[$r]}"
+  else
+    ratio=$(over "${ms[$r]}" "${ms[plain]}")
+    printf '  %-40s %9s ms  x plain %5s  %s\n' "${labels[$r]}" "${ms[$r]}" "$ratio" "$(judge "$ratio" "${targets[$r]}")"
+  fi
+done
