@@ -12,11 +12,17 @@
 
 namespace {
 
+constexpr std::u16string_view kProgramPrefix = u"wexal-convert: ";
+constexpr std::u16string_view kHelpPointer = u"Try 'wexal-convert --help' for more information.\n";
+
 // Prints each problem as "FILE:LINE[:COLUMN]: what is wrong" on standard
-// error, FILE the name of the problem's input.
+// error, FILE the name of the problem's input, control characters in it
+// written as \xHH.
 class StandardErrorProblemSink final : public ProblemSink {
  public:
-  explicit StandardErrorProblemSink(std::vector<InputName> inputs) : inputs_(std::move(inputs)) {}
+  explicit StandardErrorProblemSink(std::vector<InputName> inputs) : inputs_(std::move(inputs)) {
+    for (InputName& input : inputs_) input.name = Printable(input.name);
+  }
   void Report(const Problem& problem) override { WriteStandardError(CommandLineProblem(inputs_, problem) + u"\n"); }
 
  private:
@@ -25,6 +31,13 @@ class StandardErrorProblemSink final : public ProblemSink {
 
 StandardErrorProblemSink SinkFor(const CString& file) {
   return StandardErrorProblemSink({InputName{InputNameOf(file), false}});
+}
+
+// The first lines of the usage: how the command is called.
+std::u16string_view UsageLines() {
+  size_t end = 0;
+  for (int line = 0; line < 3; ++line) end = kUsage.find(u'\n', end) + 1;
+  return kUsage.substr(0, end);
 }
 
 bool ConvertStandardStreams(const ConvertRequest& request) {
@@ -76,7 +89,7 @@ int ConvertEach(const std::vector<Item>& items, ConvertOne convertOne) {
       if (!convertOne(item)) status = kExitFormatFailure;
     }
   } catch (const CFileException& error) {
-    WriteStandardError(error.GetErrorMessage() + u"\n");
+    WriteStandardError(CString(kProgramPrefix) + error.GetErrorMessage(Printable(error.GetFileName())) + u"\n");
     return kExitFileError;
   }
   return status;
@@ -85,9 +98,13 @@ int ConvertEach(const std::vector<Item>& items, ConvertOne convertOne) {
 }  // namespace
 
 int RunCommandLine(const std::vector<CString>& arguments) {
+  if (arguments.empty()) {
+    WriteStandardError(CString(UsageLines()) + CString(kHelpPointer));
+    return kExitUsage;
+  }
   const Request request = ParseArguments(arguments);
   if (const auto* usage = std::get_if<UsageError>(&request)) {
-    WriteStandardError(u"wexal-convert: " + usage->message + u"\n" + CString(kUsage));
+    WriteStandardError(CString(kProgramPrefix) + Printable(usage->message) + u"\n" + CString(kHelpPointer));
     return kExitUsage;
   }
   if (std::holds_alternative<HelpRequest>(request)) {

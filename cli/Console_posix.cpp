@@ -7,6 +7,8 @@
 
 namespace {
 
+CString* standardErrorCapture = nullptr;
+
 void WriteAll(int fd, std::u16string_view text) {
   const std::string bytes = Utf8FromUtf16(text);
   const char* p = bytes.data();
@@ -23,4 +25,12 @@ void WriteAll(int fd, std::u16string_view text) {
 
 void WriteStandardOutput(std::u16string_view text) { WriteAll(STDOUT_FILENO, text); }
 
-void WriteStandardError(std::u16string_view text) { WriteAll(STDERR_FILENO, text); }
+void WriteStandardError(std::u16string_view text) {
+  if (standardErrorCapture != nullptr) {
+    *standardErrorCapture += text;
+    return;
+  }
+  WriteAll(STDERR_FILENO, text);
+}
+
+void CaptureStandardError(CString* capture) { standardErrorCapture = capture; }

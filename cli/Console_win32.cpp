@@ -7,6 +7,8 @@
 
 namespace {
 
+CString* standardErrorCapture = nullptr;
+
 void WriteAll(DWORD which, std::u16string_view text) {
   const HANDLE handle = GetStdHandle(which);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
@@ -24,4 +26,12 @@ void WriteAll(DWORD which, std::u16string_view text) {
 
 void WriteStandardOutput(std::u16string_view text) { WriteAll(STD_OUTPUT_HANDLE, text); }
 
-void WriteStandardError(std::u16string_view text) { WriteAll(STD_ERROR_HANDLE, text); }
+void WriteStandardError(std::u16string_view text) {
+  if (standardErrorCapture != nullptr) {
+    *standardErrorCapture += text;
+    return;
+  }
+  WriteAll(STD_ERROR_HANDLE, text);
+}
+
+void CaptureStandardError(CString* capture) { standardErrorCapture = capture; }

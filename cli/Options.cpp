@@ -140,6 +140,20 @@ std::optional<Method> ParseMethod(std::u16string_view text) {
   return std::nullopt;
 }
 
+// The last byte address 32 bits hold: an image reaches no further.
+constexpr std::uint64_t kLastByteAddress = 0xFFFFFFFF;
+
+// A usage error when depth words of the layout, from its offset, would end
+// past the last 32-bit byte address (or their bytes overflow a count).
+std::optional<UsageError> CheckDepthFits(const ImageLayout& layout) {
+  if (!layout.depth) return std::nullopt;
+  const std::uint64_t room = kLastByteAddress - layout.offset + 1;  // the offset is checked already
+  if (*layout.depth <= room / layout.wordBytes) return std::nullopt;
+  return Error(u"the depth of " + DecimalText(*layout.depth) + u" words of " + DecimalText(layout.wordBytes * 8) +
+               u" bits from the offset " + DecimalText(layout.offset) +
+               u" reaches past the last 32-bit byte address, 0xFFFFFFFF");
+}
+
 // What the arguments say, before the rules between them are checked.
 struct Arguments {
   std::optional<Method> method;
@@ -176,6 +190,9 @@ std::optional<UsageError> TakeValue(std::u16string_view name, std::u16string_vie
   } else if (name == u"--offset") {
     const std::optional<std::uint64_t> offset = ParseNumber(value);
     if (!offset) return Error(u"the offset must be a number (decimal, or hex after 0x), not ", value);
+    if (*offset > kLastByteAddress) {
+      return Error(u"the offset must be a 32-bit byte address, 0 to 0xFFFFFFFF, not ", value);
+    }
     parsed.layout.offset = *offset;
   } else if (name == u"--depth") {
     parsed.layout.depth = ParseNumber(value);
@@ -192,6 +209,7 @@ std::optional<UsageError> TakeValue(std::u16string_view name, std::u16string_vie
   } else if (name == u"--record-bytes") {
     parsed.recordBytes = value;
   } else {  // --output
+    if (value.empty()) return Error(u"the output name is empty");
     parsed.output = CString(value);
   }
   return std::nullopt;
@@ -282,6 +300,7 @@ Request Check(Arguments parsed) {
         return Error(u"--output takes the output of one file, not of several");
       }
     }
+    if (std::optional<UsageError> error = CheckDepthFits(parsed.layout)) return *error;
     if (std::optional<UsageError> error = CheckFormatOptions(*parsed.format, parsed)) return *error;
     ImageSteps steps;
     const TransformContext context{parsed.layout,
@@ -305,6 +324,7 @@ Request Check(Arguments parsed) {
   std::vector<CString> files;
   files.reserve(parsed.inputs.size());
   for (ImageInput& input : parsed.inputs) files.push_back(std::move(input.path));
+  parsed.options.warnWhereNotMemory = true;
   return ConvertRequest{*parsed.method, std::move(files), parsed.options};
 }
 
@@ -316,6 +336,7 @@ Request ParseArguments(const std::vector<CString>& arguments) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::u16string_view argument = arguments[i];
     if (optionsEnded || argument == kStandardStream || !argument.starts_with(u"-")) {
+      if (argument.empty()) return Error(u"a file name is empty");
       parsed.inputs.push_back({CString(argument), std::nullopt});
       continue;
     }

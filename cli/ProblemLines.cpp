@@ -7,6 +7,10 @@ std::u16string_view OptionHint(ProblemKind kind) {
   switch (kind) {
     case ProblemKind::oddAddress: return u"; --format writes memory images of any alignment";
     case ProblemKind::imageTooLarge: return u" without --depth";
+    case ProblemKind::addressRecordAsData: return u"; --extended reads them as addresses";
+    case ProblemKind::addressRecordSwapped: return u"; --extended turns them into word addresses";
+    case ProblemKind::droppedOddByte: return u"; --extended writes it as a word of its own";
+    case ProblemKind::plainOddAddress: return u"; --format writes memory images of any alignment";
     default: return {};
   }
 }

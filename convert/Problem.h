@@ -38,6 +38,12 @@ enum class ProblemKind : std::uint8_t {
   srecUnknownType,    // value is the type digit (a character), not 0-3 or 5-9
   srecCountWrong,     // value the type digit: an S5/S6 whose count is not the data records read, number that count
   srecAfterEnd,       // a record after the end record (S7, S8, S9)
+  // Warnings of the plain methods, once per file at its end (no column): line
+  // is the first record of the kind, number how many there were.
+  addressRecordAsData,   // method 1: 02 to 05 records written as data
+  addressRecordSwapped,  // method 2: 02 to 05 records written with their value's bytes swapped
+  droppedOddByte,        // method 1: data records of an odd count, the last byte not written
+  plainOddAddress,       // data records at an odd address, written at the word below
 };
 
 // A place in one of the inputs: its index in the order they are read, and

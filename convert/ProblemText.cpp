@@ -31,6 +31,9 @@ CString HexNumber(std::uint64_t value, int digits) {
 // A byte address: at least eight digits.
 CString ByteAddress(std::uint64_t address) { return HexNumber(address, 8); }
 
+// " (N such records)", or " (1 such record)".
+CString SuchRecords(std::uint64_t n) { return u" (" + Decimal(n) + (n == 1 ? u" such record)" : u" such records)"); }
+
 CString Mebibytes(std::uint64_t bytes) { return Decimal(bytes >> 20) + u" MiB"; }
 
 bool IsBinary(std::span<const InputName> inputs, std::uint16_t input) {
@@ -95,6 +98,15 @@ CString DescribeProblem(const Problem& problem, std::span<const InputName> input
     case ProblemKind::imageTooLarge:
       return u"byte " + ByteAddress(problem.address) + u" would make the image larger than " +
              Mebibytes(problem.number);
+    case ProblemKind::addressRecordAsData:
+      return u"warning: address record (type 02 to 05) written as data" + SuchRecords(problem.number);
+    case ProblemKind::addressRecordSwapped:
+      return u"warning: address record (type 02 to 05) written with its value's bytes swapped" +
+             SuchRecords(problem.number);
+    case ProblemKind::droppedOddByte:
+      return u"warning: odd byte count, the last byte not written" + SuchRecords(problem.number);
+    case ProblemKind::plainOddAddress:
+      return u"warning: data record at an odd address, written at the word below" + SuchRecords(problem.number);
     case ProblemKind::crcOverNothing:
       return u"no byte below the " + CrcAt(problem) + u" for it to cover";
     case ProblemKind::crcOnInputBytes:

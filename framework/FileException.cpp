@@ -23,19 +23,30 @@ std::u16string_view MessageTemplate(CFileException::Cause cause) {
       return u"%1 cannot be written: the disk is read-only.";
     case Cause::outputIsInput:
       return u"%1 is the input file itself: it cannot be the output too.";
+    case Cause::writeFailed:
+      return u"%1: %2";
+    case Cause::danglingLink:
+      return u"%1: not writing through dangling link";
+    case Cause::linkLoop:
+      return u"%1: too many levels of links";
   }
   return u"An unknown error occurred while accessing %1.";
 }
 
-CFileException::CFileException(Cause cause, CString fileName, long osError)
-    : cause_(cause), fileName_(std::move(fileName)), osError_(osError),
+CFileException::CFileException(Cause cause, CString fileName, long osError, CString reason)
+    : cause_(cause), fileName_(std::move(fileName)), osError_(osError), reason_(std::move(reason)),
       what_(Utf8FromUtf16(GetErrorMessage())) {}
 
-CString CFileException::GetErrorMessage() const {
+CString CFileException::GetErrorMessage(std::u16string_view shownName) const {
+  CString text;
   const std::u16string_view pattern = MessageTemplate(cause_);
-  const size_t at = pattern.find(u"%1");
-  CString text(pattern.substr(0, at));
-  text += fileName_;
-  text += pattern.substr(at + 2);
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == u'%' && i + 1 < pattern.size() && (pattern[i + 1] == u'1' || pattern[i + 1] == u'2')) {
+      text += pattern[i + 1] == u'1' ? shownName : std::u16string_view(reason_);
+      ++i;
+    } else {
+      text += pattern[i];
+    }
+  }
   return text;
 }

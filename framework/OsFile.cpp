@@ -3,14 +3,17 @@
 
 #include "framework/OsFile.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <utility>
 
 OsFile::OsFile(std::intptr_t handle, CString path, bool owned)
     : handle_(handle), path_(std::move(path)), owned_(owned) {}
 
 OsFile::OsFile(OsFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)),
+    : memoryToRead_(other.memoryToRead_), memoryToWrite_(other.memoryToWrite_),
+      handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)),
       owned_(other.owned_), replacementPath_(std::move(other.replacementPath_)),
       replacedPath_(std::move(other.replacedPath_)) {
   other.replacementPath_.clear();
@@ -19,6 +22,8 @@ OsFile::OsFile(OsFile&& other) noexcept
 OsFile& OsFile::operator=(OsFile&& other) noexcept {
   if (this != &other) {
     Release();
+    memoryToRead_ = other.memoryToRead_;
+    memoryToWrite_ = other.memoryToWrite_;
     handle_ = std::exchange(other.handle_, kNoHandle);
     path_ = std::move(other.path_);
     owned_ = other.owned_;
@@ -31,6 +36,39 @@ OsFile& OsFile::operator=(OsFile&& other) noexcept {
 
 OsFile::~OsFile() { Release(); }
 
+OsFile OsFile::ReadingMemory(std::string_view bytes, const CString& label) {
+  OsFile file(kMemoryHandle, label, false);
+  file.memoryToRead_ = bytes;
+  return file;
+}
+
+OsFile OsFile::WritingMemory(std::string& into, const CString& label) {
+  OsFile file(kMemoryHandle, label, false);
+  file.memoryToWrite_ = &into;
+  return file;
+}
+
+size_t OsFile::ReadMemory(char* buffer, size_t size) {
+  const size_t n = std::min(size, memoryToRead_.size());
+  std::memcpy(buffer, memoryToRead_.data(), n);
+  memoryToRead_.remove_prefix(n);
+  return n;
+}
+
+// path with its last name shortened, where it must be, so that suffix more
+// characters still make a name of at most kMaxNameBytes bytes of UTF-8 (a
+// limit that holds for UTF-16 units as well). A character is never cut in two.
+CString OsFile::WithinNameLimit(const CString& path, size_t suffix) {
+  const size_t nameAt = path.find_last_of(u"/\\") + 1;  // 0 when there is no folder
+  CString shortened = path;
+  while (shortened.size() > nameAt &&
+         Utf8FromUtf16(std::u16string_view(shortened).substr(nameAt)).size() + suffix > kMaxNameBytes) {
+    shortened.pop_back();
+    if (!shortened.empty() && shortened.back() >= 0xD800 && shortened.back() <= 0xDBFF) shortened.pop_back();
+  }
+  return shortened;
+}
+
 CString OsFile::ReplacementCandidate(const CString& path, unsigned attempt) {
   // splitmix64 of the clock, this call's stack and the attempt: two
   // processes, or two attempts, rarely meet; when they do, the exclusive
@@ -42,7 +80,7 @@ CString OsFile::ReplacementCandidate(const CString& path, unsigned attempt) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
   z ^= z >> 31;
   constexpr char16_t kLetters[] = u"abcdefghijklmnopqrstuvwxyz0123456789";
-  CString name = path + u".tmp";
+  CString name = WithinNameLimit(path, kReplacementSuffixLength) + u".tmp";
   for (int i = 0; i < 6; ++i, z /= 36) name += kLetters[z % 36];
   return name;
 }

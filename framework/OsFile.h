@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "framework/FileException.h"
 #include "framework/String.h"
@@ -30,17 +32,29 @@ class OsFile {
 
   // Creates a new, empty file beside path, for exclusive access, that takes
   // the place of path in one step when Close succeeds. Until then a file at
-  // path is untouched; released without Close, the new file is removed. A
+  // path is untouched; released without Close, or when the process is ended
+  // by a signal (Ctrl+C, a closed console), the new file is removed. It has
+  // the mode, and where the caller may set them the owner and group, of the
+  // file it replaces, and a name within the system's limit for a name. A
   // link at path leads to the file replaced; a device or a pipe at path is
-  // opened as CreateToWrite opens it and written as it is. Errors, those of
-  // Close too, name path. Throws CFileException (isDirectory when path names
-  // a folder, the causes of CreateToWrite).
+  // opened as CreateToWrite opens it and written as it is; a path that names
+  // one of the process's open descriptors (/dev/stdout, /dev/fd/N, or the
+  // file standard output or standard error has open) is written through that
+  // descriptor, where it stands. Errors, those of Close too, name path.
+  // Throws CFileException (isDirectory when path names a folder,
+  // danglingLink, linkLoop, the causes of CreateToWrite).
   static OsFile CreateReplacement(const CString& path);
 
   // The process's standard input and output, named by label in file errors.
   // They are not closed with the object.
   static OsFile StandardInput(const CString& label);
   static OsFile StandardOutput(const CString& label);
+
+  // Files in memory, for tests and fuzzing: reading the bytes given (which
+  // must outlive the object), or writing at the end of into. They behave as
+  // files do, with the label as their name; IsFileAt is always false.
+  static OsFile ReadingMemory(std::string_view bytes, const CString& label);
+  static OsFile WritingMemory(std::string& into, const CString& label);
 
   bool IsOpen() const { return handle_ != kNoHandle; }
   bool IsReplacement() const { return !replacementPath_.empty(); }
@@ -50,7 +64,9 @@ class OsFile {
   // Throws CFileException(generic).
   size_t Read(char* buffer, size_t size);
 
-  // Writes all size bytes. Throws CFileException(diskFull).
+  // Writes all size bytes. Throws CFileException: diskFull when the disk is
+  // full, writeFailed with the system's reason otherwise (a broken pipe, a
+  // closed descriptor).
   void Write(const char* data, size_t size);
 
   // True when path names the very file this object has open, also through
@@ -72,9 +88,19 @@ class OsFile {
   void CloseReplacement();
 
   // Names for a replacement of path, different for each attempt and each
-  // process: path + ".tmp" + six letters and digits.
+  // process: path + ".tmp" + six letters and digits, path's last name
+  // shortened where that would pass the longest name a file system takes.
   static CString ReplacementCandidate(const CString& path, unsigned attempt);
+  static CString WithinNameLimit(const CString& path, size_t suffix);
+  static constexpr size_t kMaxNameBytes = 255;
+  static constexpr size_t kReplacementSuffixLength = 10;  // ".tmp" and six characters
   static constexpr unsigned kReplacementAttempts = 100;
+
+  // Memory files: the bytes left to read, or the string written to.
+  size_t ReadMemory(char* buffer, size_t size);
+  static constexpr std::intptr_t kMemoryHandle = -2;
+  std::string_view memoryToRead_;
+  std::string* memoryToWrite_ = nullptr;
 
   std::intptr_t handle_ = kNoHandle;
   CString path_;

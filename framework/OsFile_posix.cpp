@@ -3,12 +3,16 @@
 // Exclusive access is an advisory flock, honoured by other users of flock.
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "framework/OsFile.h"
@@ -37,6 +41,8 @@ Cause CauseOfOpenError(int error) {
     case ETXTBSY:
     case EWOULDBLOCK:
       return Cause::sharingViolation;
+    case ELOOP:
+      return Cause::linkLoop;
     default:
       return Cause::generic;
   }
@@ -46,15 +52,26 @@ Cause CauseOfOpenError(int error) {
   throw CFileException(CauseOfOpenError(error), path, error);
 }
 
-// Takes the exclusive lock, or throws sharingViolation (closing fd) when
-// another open file holds it. File systems without flock are let through.
+// Takes the exclusive lock of a regular file, or throws sharingViolation
+// (closing fd) when another open file holds it. File systems without flock
+// are let through, and so are devices and pipes, which many programs write
+// at once (/dev/null).
 void LockExclusive(int fd, const CString& path) {
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) return;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) return;
   const int error = errno;
   if (error == EWOULDBLOCK || error == EINTR) {
     ::close(fd);
     throw CFileException(Cause::sharingViolation, path, error);
   }
+}
+
+// A failed write or close: a full disk, or else the system's own words for
+// what went wrong (a broken pipe, a closed descriptor, an I/O error).
+[[noreturn]] void ThrowWriteError(const CString& path, int error) {
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG) throw CFileException(Cause::diskFull, path, error);
+  throw CFileException(Cause::writeFailed, path, error, Utf16FromUtf8(std::strerror(error)));
 }
 
 int OpenRetrying(const char* name, int flags, mode_t mode) {
@@ -65,12 +82,142 @@ int OpenRetrying(const char* name, int flags, mode_t mode) {
   return fd;
 }
 
+// --- Replacements ended by a signal -----------------------------------------
+
+// The replacement being written, for the signal handler: its name in a static
+// buffer (a handler may not allocate), valid while replacementActive is 1.
+char replacementName[PATH_MAX + 1];
+volatile sig_atomic_t replacementActive = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// Removes the replacement, then lets the signal end the process as it would
+// have: the handler is reset to the default as it runs (SA_RESETHAND), and
+// the signal raised again is delivered when the handler returns.
+extern "C" void RemoveReplacementAndEnd(int signal) {
+  if (replacementActive) ::unlink(replacementName);
+  ::raise(signal);
+}
+
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : kEndingSignals) sigaddset(&set, signal);
+  return set;
+}
+
+// Once per process: a handler for each ending signal that the process does
+// not ignore (an ignored one, as nohup leaves SIGHUP, stays ignored).
+void HandleEndingSignals() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (const int signal : kEndingSignals) {
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = RemoveReplacementAndEnd;
+    action.sa_mask = EndingSignals();
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+// Runs step with the ending signals held back, so that the handler sees the
+// replacement's name and the file it names in step with each other.
+template <class Step>
+auto WithEndingSignalsHeld(Step step) {
+  const sigset_t held = EndingSignals();
+  sigset_t old;
+  ::sigprocmask(SIG_BLOCK, &held, &old);
+  auto result = step();
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  return result;
+}
+
+// --- Outputs that are open descriptors -------------------------------------
+
+// The descriptor that name spells out (/dev/stdin, /dev/stdout, /dev/stderr,
+// /dev/fd/N, /proc/self/fd/N), if it is open; else -1.
+int DescriptorSpelledBy(std::string_view name) {
+  int fd = -1;
+  if (name == "/dev/stdin") {
+    fd = STDIN_FILENO;
+  } else if (name == "/dev/stdout") {
+    fd = STDOUT_FILENO;
+  } else if (name == "/dev/stderr") {
+    fd = STDERR_FILENO;
+  } else {
+    for (const std::string_view folder : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
+      if (!name.starts_with(folder)) continue;
+      const std::string_view digits = name.substr(folder.size());
+      if (digits.empty() || digits.size() > 9) return -1;
+      fd = 0;
+      for (const char c : digits) {
+        if (c < '0' || c > '9') return -1;
+        fd = fd * 10 + (c - '0');
+      }
+    }
+  }
+  return fd >= 0 && ::fcntl(fd, F_GETFD) != -1 ? fd : -1;
+}
+
+// The open descriptor that name leads to: one it spells out, or standard
+// output or standard error when name is the very file they have open; else -1.
+int OpenDescriptorAt(const std::string& name) {
+  const int spelled = DescriptorSpelledBy(name);
+  if (spelled >= 0) return spelled;
+  struct stat named {};
+  if (::stat(name.c_str(), &named) != 0) return -1;
+  for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat open {};
+    if (::fstat(fd, &open) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino) return fd;
+  }
+  return -1;
+}
+
+// Refuses a path that is a link to nothing, or goes through a loop of links:
+// writing through them would put a file where the caller did not look.
+void RefuseBrokenLinks(const CString& path, const std::string& name) {
+  struct stat info {};
+  if (::stat(name.c_str(), &info) == 0) return;
+  const int error = errno;
+  if (error == ELOOP) throw CFileException(Cause::linkLoop, path, error);
+  if (error == ENOENT && ::lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    throw CFileException(Cause::danglingLink, path, error);
+  }
+}
+
+// Gives the new file fd the owner and group of the file it replaces where
+// the caller may (the group alone, else neither), then its mode; the set-ID
+// bits only when the owner is kept.
+void TakeOwnerAndMode(int fd, const struct stat& replaced) {
+  mode_t mode = replaced.st_mode & 07777;
+  if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
+    mode &= 0777;
+    if (::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
+      // Ours, with our group: what a new file would have.
+    }
+  }
+  if (::fchmod(fd, mode) != 0) {
+    // The mode the file was made with (0600) stays: never wider than the old.
+  }
+}
+
 }  // namespace
 
 void OsFile::Release() noexcept {
+  if (handle_ == kMemoryHandle) {
+    handle_ = kNoHandle;
+    return;
+  }
   if (handle_ != kNoHandle && owned_) ::close(static_cast<int>(handle_));
   handle_ = kNoHandle;
-  if (!replacementPath_.empty()) ::unlink(Utf8FromUtf16(replacementPath_).c_str());
+  if (!replacementPath_.empty()) {
+    WithEndingSignalsHeld([this] {
+      replacementActive = 0;
+      return ::unlink(Utf8FromUtf16(replacementPath_).c_str());
+    });
+  }
   replacementPath_.clear();
   replacedPath_.clear();
 }
@@ -112,8 +259,11 @@ OsFile OsFile::CreateToWrite(const CString& path) {
 
 OsFile OsFile::CreateReplacement(const CString& path) {
   const std::string name = Utf8FromUtf16(path);
+  if (const int fd = OpenDescriptorAt(name); fd >= 0) return OsFile(fd, path, false);
+  RefuseBrokenLinks(path, name);
   struct stat info {};
-  if (::stat(name.c_str(), &info) == 0) {
+  const bool exists = ::stat(name.c_str(), &info) == 0;
+  if (exists) {
     if (S_ISDIR(info.st_mode)) throw CFileException(Cause::isDirectory, path, EISDIR);
     if (!S_ISREG(info.st_mode)) return CreateToWrite(path);  // a device or a pipe: written as it is
   }
@@ -123,16 +273,28 @@ OsFile OsFile::CreateReplacement(const CString& path) {
     replaced = Utf16FromUtf8(real);
     std::free(real);
   }
+  HandleEndingSignals();
   for (unsigned attempt = 0;; ++attempt) {
     CString candidate = ReplacementCandidate(replaced, attempt);
+    const std::string candidateName = Utf8FromUtf16(candidate);
+    if (candidateName.size() > PATH_MAX) throw CFileException(Cause::pathTooLong, path, ENAMETOOLONG);
     // O_EXCL: a new file of our own, never one that is there already (nor
-    // what a link of that name points to).
-    const int fd = OpenRetrying(Utf8FromUtf16(candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                                0666);
+    // what a link of that name points to). Only we may read it until it has
+    // the old file's mode.
+    const int fd = WithEndingSignalsHeld([&] {
+      const int opened = OpenRetrying(candidateName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                                      exists ? 0600 : 0666);
+      if (opened >= 0) {
+        std::memcpy(replacementName, candidateName.c_str(), candidateName.size() + 1);
+        replacementActive = 1;
+      }
+      return opened;
+    });
     if (fd < 0) {
       if (errno == EEXIST && attempt + 1 < kReplacementAttempts) continue;
       ThrowOpenError(path, errno);
     }
+    if (exists) TakeOwnerAndMode(fd, info);
     // No lock: no other program knows the new name yet.
     OsFile file(fd, path, true);
     file.replacementPath_ = std::move(candidate);
@@ -146,6 +308,7 @@ OsFile OsFile::StandardInput(const CString& label) { return OsFile(STDIN_FILENO,
 OsFile OsFile::StandardOutput(const CString& label) { return OsFile(STDOUT_FILENO, label, false); }
 
 size_t OsFile::Read(char* buffer, size_t size) {
+  if (handle_ == kMemoryHandle) return ReadMemory(buffer, size);
   for (;;) {
     const ssize_t n = ::read(static_cast<int>(handle_), buffer, size);
     if (n >= 0) return static_cast<size_t>(n);
@@ -154,10 +317,14 @@ size_t OsFile::Read(char* buffer, size_t size) {
 }
 
 void OsFile::Write(const char* data, size_t size) {
+  if (handle_ == kMemoryHandle) {
+    memoryToWrite_->append(data, size);
+    return;
+  }
   while (size > 0) {
     const ssize_t n = ::write(static_cast<int>(handle_), data, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw CFileException(Cause::diskFull, path_, n < 0 ? errno : ENOSPC);
+    if (n <= 0) ThrowWriteError(path_, n < 0 ? errno : ENOSPC);
     data += n;
     size -= static_cast<size_t>(n);
   }
@@ -166,7 +333,9 @@ void OsFile::Write(const char* data, size_t size) {
 bool OsFile::IsFileAt(const CString& path) const {
   struct stat open {};
   struct stat named {};
-  if (handle_ == kNoHandle || ::fstat(static_cast<int>(handle_), &open) != 0) return false;
+  if (handle_ == kNoHandle || handle_ == kMemoryHandle || ::fstat(static_cast<int>(handle_), &open) != 0) {
+    return false;
+  }
   if (::stat(Utf8FromUtf16(path).c_str(), &named) != 0) return false;
   return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
@@ -178,9 +347,7 @@ void OsFile::Close() {
     return;
   }
   const int fd = static_cast<int>(std::exchange(handle_, kNoHandle));
-  if (owned_ && ::close(fd) != 0 && errno != EINTR) {
-    throw CFileException(Cause::diskFull, path_, errno);
-  }
+  if (owned_ && fd != kMemoryHandle && ::close(fd) != 0 && errno != EINTR) ThrowWriteError(path_, errno);
 }
 
 // Closes the new file, then puts it in the place of path_, unless another
@@ -191,7 +358,7 @@ void OsFile::CloseReplacement() {
   if (::close(fd) != 0 && errno != EINTR) {
     const int error = errno;
     Release();
-    throw CFileException(Cause::diskFull, path_, error);
+    ThrowWriteError(path_, error);
   }
   const std::string name = Utf8FromUtf16(replacedPath_);
   const int held = OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
@@ -201,7 +368,11 @@ void OsFile::CloseReplacement() {
     Release();
     throw CFileException(Cause::sharingViolation, path_, error);
   }
-  const int renamed = ::rename(Utf8FromUtf16(replacementPath_).c_str(), name.c_str());
+  const int renamed = WithEndingSignalsHeld([&] {
+    const int result = ::rename(Utf8FromUtf16(replacementPath_).c_str(), name.c_str());
+    if (result == 0) replacementActive = 0;
+    return result;
+  });
   const int error = errno;
   if (held >= 0) ::close(held);
   if (renamed != 0) {

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include "framework/OsFile.h"
@@ -68,12 +71,59 @@ HANDLE OpenExclusive(const CString& path, DWORD access, DWORD disposition) {
   return handle;
 }
 
+// A failed write or close: a full disk, or else the system's own words for
+// what went wrong (a broken pipe, a closed handle).
+[[noreturn]] void ThrowWriteError(const CString& path, DWORD error) {
+  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL || error == 0) {
+    throw CFileException(Cause::diskFull, path, static_cast<long>(error));
+  }
+  wchar_t words[256] = {};
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                      words, static_cast<DWORD>(std::size(words)), nullptr);
+  CString reason(reinterpret_cast<const char16_t*>(words), length);
+  while (!reason.empty() && (reason.back() == u'\n' || reason.back() == u'\r' || reason.back() == u'.')) {
+    reason.pop_back();
+  }
+  if (reason.empty()) reason = u"error " + Utf16FromUtf8(std::to_string(error));
+  throw CFileException(Cause::writeFailed, path, static_cast<long>(error), reason);
+}
+
+// --- Replacements ended by Ctrl+C or a closed console -------------------------
+
+// The replacement being written, for the console handler (which runs on a
+// thread of its own): its name in a static buffer, valid while
+// replacementActive is nonzero. The file is opened with FILE_SHARE_DELETE,
+// so that the handler can have it deleted while it is still open.
+wchar_t replacementName[MAX_PATH + 1];
+volatile LONG replacementActive = 0;
+
+BOOL WINAPI RemoveReplacementOnConsoleEnd(DWORD) {
+  if (InterlockedCompareExchange(&replacementActive, 0, 0) != 0) DeleteFileW(replacementName);
+  return FALSE;  // the default handler then ends the process
+}
+
+void HandleConsoleEnd() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  SetConsoleCtrlHandler(RemoveReplacementOnConsoleEnd, TRUE);
+}
+
+void ForgetReplacement() { InterlockedExchange(&replacementActive, 0); }
+
 }  // namespace
 
 void OsFile::Release() noexcept {
+  if (handle_ == kMemoryHandle) {
+    handle_ = kNoHandle;
+    return;
+  }
   if (handle_ != kNoHandle && owned_) CloseHandle(AsHandle(handle_));
   handle_ = kNoHandle;
-  if (!replacementPath_.empty()) DeleteFileW(Wide(replacementPath_));
+  if (!replacementPath_.empty()) {
+    ForgetReplacement();
+    DeleteFileW(Wide(replacementPath_));
+  }
   replacementPath_.clear();
   replacedPath_.clear();
 }
@@ -92,17 +142,21 @@ OsFile OsFile::CreateToWrite(const CString& path) {
 OsFile OsFile::CreateReplacement(const CString& path) {
   if (IsDirectory(path)) throw CFileException(Cause::isDirectory, path);
   if (IsDevice(path)) return CreateToWrite(path);  // NUL, CON, a pipe: written as it is
+  HandleConsoleEnd();
   for (unsigned attempt = 0;; ++attempt) {
     CString candidate = ReplacementCandidate(path, attempt);
     if (candidate.size() > kMaxPathLength) throw CFileException(Cause::pathTooLong, path);
     // CREATE_NEW: a new file of our own, never one that is there already.
-    const HANDLE handle = CreateFileW(Wide(candidate), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    const HANDLE handle = CreateFileW(Wide(candidate), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if ((error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) && attempt + 1 < kReplacementAttempts) continue;
       throw CFileException(CauseOfOpenError(error, path), path, static_cast<long>(error));
     }
+    std::copy(candidate.begin(), candidate.end(), replacementName);
+    replacementName[candidate.size()] = L'\0';
+    InterlockedExchange(&replacementActive, 1);
     OsFile file(reinterpret_cast<std::intptr_t>(handle), path, true);
     file.replacementPath_ = std::move(candidate);
     file.replacedPath_ = path;
@@ -119,6 +173,7 @@ OsFile OsFile::StandardOutput(const CString& label) {
 }
 
 size_t OsFile::Read(char* buffer, size_t size) {
+  if (handle_ == kMemoryHandle) return ReadMemory(buffer, size);
   const DWORD request = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
   DWORD got = 0;
   if (!ReadFile(AsHandle(handle_), buffer, request, &got, nullptr)) {
@@ -130,12 +185,15 @@ size_t OsFile::Read(char* buffer, size_t size) {
 }
 
 void OsFile::Write(const char* data, size_t size) {
+  if (handle_ == kMemoryHandle) {
+    memoryToWrite_->append(data, size);
+    return;
+  }
   while (size > 0) {
     const DWORD request = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD written = 0;
-    if (!WriteFile(AsHandle(handle_), data, request, &written, nullptr) || written == 0) {
-      throw CFileException(Cause::diskFull, path_, static_cast<long>(GetLastError()));
-    }
+    if (!WriteFile(AsHandle(handle_), data, request, &written, nullptr)) ThrowWriteError(path_, GetLastError());
+    if (written == 0) ThrowWriteError(path_, ERROR_DISK_FULL);
     data += written;
     size -= written;
   }
@@ -143,7 +201,9 @@ void OsFile::Write(const char* data, size_t size) {
 
 bool OsFile::IsFileAt(const CString& path) const {
   BY_HANDLE_FILE_INFORMATION open{};
-  if (handle_ == kNoHandle || !GetFileInformationByHandle(AsHandle(handle_), &open)) return false;
+  if (handle_ == kNoHandle || handle_ == kMemoryHandle || !GetFileInformationByHandle(AsHandle(handle_), &open)) {
+    return false;
+  }
   // No access asked, so no sharing rule stands in the way, not even that of
   // our own exclusive handle.
   const HANDLE named = CreateFileW(Wide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -162,10 +222,8 @@ void OsFile::Close() {
     CloseReplacement();
     return;
   }
-  const HANDLE handle = AsHandle(std::exchange(handle_, kNoHandle));
-  if (owned_ && !CloseHandle(handle)) {
-    throw CFileException(Cause::diskFull, path_, static_cast<long>(GetLastError()));
-  }
+  const std::intptr_t handle = std::exchange(handle_, kNoHandle);
+  if (owned_ && handle != kMemoryHandle && !CloseHandle(AsHandle(handle))) ThrowWriteError(path_, GetLastError());
 }
 
 // Closes the new file, then moves it over path_. A file there that another
@@ -176,13 +234,14 @@ void OsFile::CloseReplacement() {
   if (!CloseHandle(handle)) {
     const DWORD error = GetLastError();
     Release();
-    throw CFileException(Cause::diskFull, path_, static_cast<long>(error));
+    ThrowWriteError(path_, error);
   }
   if (!MoveFileExW(Wide(replacementPath_), Wide(replacedPath_), MOVEFILE_REPLACE_EXISTING)) {
     const DWORD error = GetLastError();
     Release();
     throw CFileException(CauseOfOpenError(error, path_), path_, static_cast<long>(error));
   }
+  ForgetReplacement();
   replacementPath_.clear();
   replacedPath_.clear();
 }

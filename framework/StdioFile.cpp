@@ -32,6 +32,11 @@ void CStdioFile::Open(const CString& path, Mode mode) {
   Attach(mode == Mode::read ? OsFile::OpenToRead(path) : OsFile::CreateToWrite(path), mode);
 }
 
+void CStdioFile::OpenToWrite(const CString& path, const CStdioFile& input) {
+  if (input.file_.IsFileAt(path)) throw CFileException(CFileException::Cause::outputIsInput, path);
+  Open(path, Mode::write);
+}
+
 void CStdioFile::OpenReplacement(const CString& path, const CStdioFile& input) {
   if (input.file_.IsFileAt(path)) throw CFileException(CFileException::Cause::outputIsInput, path);
   Attach(OsFile::CreateReplacement(path), Mode::write);

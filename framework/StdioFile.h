@@ -51,6 +51,10 @@ class CStdioFile {
   // open, the causes of OsFile::CreateReplacement.
   void OpenReplacement(const CString& path, const CStdioFile& input);
 
+  // Opens path for writing, as Open does, unless it names the file that
+  // input has open. Throws CFileException: outputIsInput, the causes of Open.
+  void OpenToWrite(const CString& path, const CStdioFile& input);
+
   // Takes an already open file, such as standard input.
   void Attach(OsFile file, Mode mode);
 

@@ -10,6 +10,22 @@ ModelResult RunConverter(Method method, const ConvertOptions& options, const CSt
   return {ReadBytes(OutputPathFor(method, inputPath)), recorder.lines, !outcome.Converted()};
 }
 
+ModelResult RunConverterInMemory(Method method, const ConvertOptions& options, std::string_view input,
+                                 const BufferSizes& bufferSizes) {
+  const CString name = Utf16FromUtf8(kModelFileName);
+  ProblemRecorder recorder(name);
+  ModelResult result;
+  CStdioFile sourceFile(bufferSizes.read);
+  CStdioFile desFile(bufferSizes.write);
+  sourceFile.Attach(OsFile::ReadingMemory(input, name), CStdioFile::Mode::read);
+  desFile.Attach(OsFile::WritingMemory(result.output, u"out"), CStdioFile::Mode::write);
+  const ConvertOutcome outcome = ConvertText(method, options, sourceFile, desFile, recorder);
+  desFile.Close();
+  result.problems = std::move(recorder.lines);
+  result.stopped = !outcome.Converted();
+  return result;
+}
+
 std::vector<ConvertOptions> OptionCombinations(Method method) {
   std::vector<ConvertOptions> combinations;
   for (const bool fixChecksums : {false, true}) {

@@ -5,6 +5,7 @@
 // differential unit test compare with ModelConvert.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/words/Convert.h"
@@ -15,6 +16,11 @@
 // std::runtime_error when there is no output file.
 ModelResult RunConverter(Method method, const ConvertOptions& options, const CString& inputPath,
                          const BufferSizes& bufferSizes = {});
+
+// The same conversion of input bytes held in memory (memory files at the
+// text-file layer, no file system): what the fuzz targets run for most inputs.
+ModelResult RunConverterInMemory(Method method, const ConvertOptions& options, std::string_view input,
+                                 const BufferSizes& bufferSizes = {});
 
 // Every combination of the options method takes: extended and strict for
 // method 1 (4), and fixChecksums as well for method 2 (8). The first is none.

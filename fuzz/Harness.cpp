@@ -19,11 +19,17 @@ namespace {
 
 // Tiny, odd and default sizes, so that every line end, CR LF pair, 0x00 and
 // 0x1A lands on a buffer boundary somewhere. The first is the one compared
-// with the model; the others are compared with it.
+// with the model: it reads any input the fuzzer makes (4096 bytes at most)
+// in one piece, as the default buffers do. Each input is run
+// with one of the others too, compared with the first.
 constexpr BufferSizes kBufferSizes[] = {
-    {CStdioFile::kDefaultBufferSize, CStdioFile::kDefaultBufferSize},
+    {size_t{1} << 13, size_t{1} << 13},
     {2, 3}, {3, 2}, {2, 2}, {7, 61}, {61, 7}, {4093, 4093}, {4093, 3},
 };
+
+// One input in this many also goes through real files (a tmpfs), with the
+// default buffers and one of the small ones.
+constexpr size_t kRealFileEvery = 64;
 
 [[noreturn]] void Fail(const std::string& what, std::string_view input) {
   std::fprintf(stderr, "\nfuzz: %s\n  input (%zu bytes): \"%s\"\n", what.c_str(), input.size(),
@@ -71,10 +77,11 @@ std::string Difference(std::string_view expectedName, const ModelResult& expecte
   return text;
 }
 
-ModelResult Convert(Method method, const ConvertOptions& options, const CString& inputPath,
-                    const BufferSizes& sizes, std::string_view input) {
+// Runs run (a conversion), turning a file error into a finding.
+template <class Run>
+ModelResult Checked(Method method, const ConvertOptions& options, std::string_view input, Run run) {
   try {
-    return RunConverter(method, options, inputPath, sizes);
+    return run();
   } catch (const CFileException& error) {
     Fail(DescribeRequest(method, options) + ": unexpected file error: " + error.what(), input);
   } catch (const std::runtime_error& error) {
@@ -82,40 +89,55 @@ ModelResult Convert(Method method, const ConvertOptions& options, const CString&
   }
 }
 
+void Compare(const std::string& what, const ModelResult& expected, const ModelResult& actual, std::string_view input,
+             std::string_view expectedName = "default", std::string_view actualName = "this") {
+  if (const std::string difference = Difference(expectedName, expected, actualName, actual); !difference.empty()) {
+    Fail(what + ": " + difference, input);
+  }
+}
+
 }  // namespace
 
 void CheckConversion(Method method, const std::uint8_t* data, size_t size) {
-  static const TempDir folder;  // under $TMPDIR: fuzz/run.sh makes that a tmpfs
-  static const CString inputPath = folder.File(std::string(kModelFileName));
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  WriteBytes(inputPath, input);
+  const size_t byteSum = std::accumulate(input.begin(), input.end(), size_t{0},
+                                         [](size_t sum, char c) { return sum + static_cast<unsigned char>(c); });
 
-  // Every combination against the model, with the default buffers.
+  // Every combination against the model, in memory.
   const std::vector<ConvertOptions> combinations = OptionCombinations(method);
   std::vector<ModelResult> firstRuns;
   for (const ConvertOptions& options : combinations) {
     const ModelResult model = ModelConvert(ModelRequestFor(method, options), input);
-    firstRuns.push_back(Convert(method, options, inputPath, kBufferSizes[0], input));
-    if (const std::string difference = Difference("model", model, "converter", firstRuns.back());
-        !difference.empty()) {
-      Fail("converter and model disagree (" + DescribeRequest(method, options) + ", " +
-               Describe(kBufferSizes[0]) + "): " + difference,
-           input);
-    }
+    firstRuns.push_back(Checked(method, options, input, [&] {
+      return RunConverterInMemory(method, options, input, kBufferSizes[0]);
+    }));
+    Compare("converter and model disagree (" + DescribeRequest(method, options) + ", " + Describe(kBufferSizes[0]) +
+                ")",
+            model, firstRuns.back(), input, "model", "converter");
   }
 
-  // Every other buffer size with one combination, picked by the input's bytes
-  // so that the fuzzer reaches each of them.
-  const size_t picked = std::accumulate(input.begin(), input.end(), size_t{0},
-                                        [](size_t sum, char c) { return sum + static_cast<unsigned char>(c); }) %
-                        combinations.size();
+  // One combination with one of the other buffer sizes, both picked by the
+  // input's bytes so that the fuzzer reaches each of them.
+  const size_t picked = byteSum % combinations.size();
   const ConvertOptions& options = combinations[picked];
-  for (size_t i = 1; i < std::size(kBufferSizes); ++i) {
-    const ModelResult run = Convert(method, options, inputPath, kBufferSizes[i], input);
-    if (const std::string difference = Difference("default", firstRuns[picked], "this", run); !difference.empty()) {
-      Fail("the result depends on the buffer sizes (" + DescribeRequest(method, options) + ", " +
-               Describe(kBufferSizes[i]) + " against " + Describe(kBufferSizes[0]) + "): " + difference,
-           input);
-    }
+  const BufferSizes& small = kBufferSizes[1 + byteSum / combinations.size() % (std::size(kBufferSizes) - 1)];
+  const ModelResult run =
+      Checked(method, options, input, [&] { return RunConverterInMemory(method, options, input, small); });
+  Compare("the result depends on the buffer sizes (" + DescribeRequest(method, options) + ", " + Describe(small) +
+              " against " + Describe(kBufferSizes[0]) + ")",
+          firstRuns[picked], run, input);
+
+  // Now and then the same through real files: the default buffers, then
+  // the small pair.
+  static std::uint64_t inputs = 0;
+  if (inputs++ % kRealFileEvery != 0) return;
+  static const TempDir folder;  // under $TMPDIR: fuzz/run.sh makes that a tmpfs
+  static const CString inputPath = folder.File(std::string(kModelFileName));
+  WriteBytes(inputPath, input);
+  for (const BufferSizes& sizes : {BufferSizes{}, small}) {
+    const ModelResult onDisk =
+        Checked(method, options, input, [&] { return RunConverter(method, options, inputPath, sizes); });
+    Compare("real files and memory disagree (" + DescribeRequest(method, options) + ", " + Describe(sizes) + ")",
+            firstRuns[picked], onDisk, input, "memory", "real files");
   }
 }

@@ -1,24 +1,24 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (the root project with WEXAL_FUZZ: clang++,
-# libFuzzer, ASan, UBSan) and runs each for its share of SECONDS (default
-# 300), starting from the seed corpus in fuzz/corpus. Each target is built
-# twice: with the text reader's SSE2 scan (build/fuzz) and with its portable
-# scan, the one the 32-bit Windows build runs (build/fuzz-portable). Fails
-# on any finding; the input that caused it is kept in build/fuzz/artifacts/.
-# Prints the executions each run reached.
+# libFuzzer, ASan, UBSan) and runs every target for SECONDS (default 300),
+# all at once, one process each, from the seed corpus of the target. Each
+# target is built twice: with the text reader's SSE2 scan (build/fuzz) and
+# with its portable scan, the one the 32-bit Windows build runs
+# (build/fuzz-portable). Fails on any finding; the input that caused it is
+# kept in build/fuzz/artifacts/. Prints the executions each run reached, and
+# their rate.
 #
 #   bash fuzz/run.sh [SECONDS]
 set -euo pipefail
 
 seconds=${1:-300}
 root=$(cd "$(dirname "$0")/.." && pwd)
-targets=(fuzz_method1 fuzz_method2 fuzz_image fuzz_image_steps)
+targets=(fuzz_method1 fuzz_method2 fuzz_image fuzz_argv fuzz_image_steps)
 variants=(fuzz fuzz-portable)  # build folders under build/
 jobs=${FUZZ_BUILD_JOBS:-4}
-runs=$((${#targets[@]} * ${#variants[@]}))
 
-if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -lt "$runs" ]; then
-  echo "fuzz: SECONDS must be a whole number of at least $runs, not '$seconds'" >&2
+if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
+  echo "fuzz: SECONDS must be a whole number of at least 1, not '$seconds'" >&2
   exit 64
 fi
 
@@ -42,43 +42,66 @@ done
 
 # The targets convert real files: give them a tmpfs of their own.
 work=$(mktemp -d "${FUZZ_TMPDIR:-/dev/shm}/wexal-fuzz-run.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+pids=()
+stop() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap stop EXIT
 shared=$root/build/fuzz  # corpus and artifacts, shared by both builds
 mkdir -p "$shared/artifacts"
 
-share=$((seconds / runs))
-failed=0
+seeds_of() {
+  case $1 in
+    fuzz_image) echo "$root/fuzz/corpus-image" ;;  # inputs begin with three bytes of options
+    fuzz_argv) echo "$root/fuzz/corpus-argv" ;;    # arguments, each ended by 0x00
+    fuzz_image_steps) echo "$root/fuzz/corpus-image-steps" ;;  # 17 bytes of steps, then sections
+    *) echo "$root/fuzz/corpus" ;;
+  esac
+}
+dictionary_of() {
+  if [ "$1" = fuzz_argv ]; then echo "$root/fuzz/argv.dict"; else echo "$root/fuzz/hex.dict"; fi
+}
+
+# Every run at once, each in a folder of its own under the tmpfs.
+names=()
 for target in "${targets[@]}"; do
   for variant in "${variants[@]}"; do
     name=$target${variant#fuzz}
     corpus=$shared/corpus/$target
     log=$root/build/$variant/$target.log
-    mkdir -p "$corpus"
-    status=0
-    seeds=("$root/fuzz/corpus")
-    # The image target's inputs begin with three bytes of options.
-    [ "$target" = fuzz_image ] && seeds=("$root/fuzz/corpus-image")
-    # The steps target's inputs begin with 17 bytes of steps, then sections.
-    [ "$target" = fuzz_image_steps ] && seeds=("$root/fuzz/corpus-image-steps")
-    TMPDIR=$work "$root/build/$variant/$target" "$corpus" "${seeds[@]}" \
-      -max_len=4096 -max_total_time="$share" -timeout=10 -print_final_stats=1 \
-      -dict="$root/fuzz/hex.dict" -artifact_prefix="$shared/artifacts/$name-" \
-      >"$log" 2>&1 || status=$?
-    executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-    coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 || true)
-    if [ "$status" -ne 0 ]; then
-      failed=1
-      echo "fuzz: $name FAILED (exit $status) after ${executions:-?} executions; log $log" >&2
-      if grep -q '^fuzz: ' "$log"; then  # our own check: its report ends where the stack trace begins
-        sed -n '/^fuzz: /,/^==/p' "$log" | grep -v '^==' >&2 || true
-      else
-        grep -m 1 -A 15 -E 'ERROR: |runtime error' "$log" >&2 || true
-      fi
-      ls -1 "$shared/artifacts/$name-"* 2>/dev/null | sed 's/^/fuzz: input kept in /' >&2 || true
-    else
-      echo "fuzz: $name ok: ${executions:-?} executions in ${share}s, ${coverage:-cov: ?}," \
-        "corpus $(ls "$corpus" | wc -l) files"
-    fi
+    mkdir -p "$corpus" "$work/$name"
+    TMPDIR=$work/$name "$root/build/$variant/$target" "$corpus" "$(seeds_of "$target")" \
+      -max_len=4096 -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+      -dict="$(dictionary_of "$target")" -artifact_prefix="$shared/artifacts/$name-" \
+      >"$log" 2>&1 &
+    pids+=($!)
+    names+=("$name:$variant:$target")
   done
+done
+
+failed=0
+for i in "${!pids[@]}"; do
+  IFS=: read -r name variant target <<<"${names[i]}"
+  corpus=$shared/corpus/$target
+  log=$root/build/$variant/$target.log
+  status=0
+  wait "${pids[i]}" || status=$?
+  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 || true)
+  if [ "$status" -ne 0 ]; then
+    failed=1
+    echo "fuzz: $name FAILED (exit $status) after ${executions:-?} executions; log $log" >&2
+    if grep -q '^fuzz: ' "$log"; then  # our own check: its report ends where the stack trace begins
+      sed -n '/^fuzz: /,/^==/p' "$log" | grep -v '^==' >&2 || true
+    else
+      grep -m 1 -A 15 -E 'ERROR: |runtime error' "$log" >&2 || true
+    fi
+    ls -1 "$shared/artifacts/$name-"* 2>/dev/null | sed 's/^/fuzz: input kept in /' >&2 || true
+  else
+    echo "fuzz: $name ok: ${executions:-?} executions in ${seconds}s" \
+      "($(( ${executions:-0} / seconds )) a second), ${coverage:-cov: ?}, corpus $(ls "$corpus" | wc -l) files"
+  fi
 done
 exit "$failed"

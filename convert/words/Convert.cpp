@@ -10,12 +10,17 @@ ConvertOutcome ConvertText(Method method, const ConvertOptions& options, CStdioF
   const PipelineFlags flags{.extended = options.extended,
                             .strict = options.strict,
                             .decoded = method == Method::wordRecords && options.fixChecksums};
+  const auto run = [&](auto& writer) {
+    const ConvertOutcome outcome = RunPipeline(sourceFile, writer, flags, sink);
+    if (options.warnWhereNotMemory) writer.ReportPlainWarnings(sink);
+    return outcome;
+  };
   if (method == Method::wordImage) {
     WordLineWriter writer(desFile);
-    return RunPipeline(sourceFile, writer, flags, sink);
+    return run(writer);
   }
   WordRecordWriter writer(desFile, options.fixChecksums);
-  return RunPipeline(sourceFile, writer, flags, sink);
+  return run(writer);
 }
 
 CString OutputPathFor(Method method, const CString& inputPath) {
@@ -27,7 +32,7 @@ ConvertOutcome ConvertFile(Method method, const ConvertOptions& options, const C
   CStdioFile sourceFile(bufferSizes.read);
   CStdioFile desFile(bufferSizes.write);
   sourceFile.Open(path, CStdioFile::Mode::read);
-  desFile.Open(OutputPathFor(method, path), CStdioFile::Mode::write);
+  desFile.OpenToWrite(OutputPathFor(method, path), sourceFile);
   const ConvertOutcome outcome = ConvertText(method, options, sourceFile, desFile, sink);
   desFile.Close();
   sourceFile.Close();

@@ -21,6 +21,9 @@ struct ConvertOptions {
   bool extended = false;      // honour extended address records (02, 04)
   bool strict = false;        // verify every record; the first bad one stops the file
   bool fixChecksums = false;  // method 2: every whole record written gets a valid checksum
+  // Without extended addressing: say at the end, once per kind, where the
+  // output is not the file's memory (PlainWarnings). The output is the same.
+  bool warnWhereNotMemory = false;
 };
 
 struct BufferSizes {
@@ -29,7 +32,8 @@ struct BufferSizes {
 };
 
 // Converts the lines of sourceFile into desFile, both open, reporting
-// problems to sink as they are found. Stops at the end of the input, at
+// problems to sink as they are found (and with warnWhereNotMemory, the plain
+// methods' warnings after them). Stops at the end of the input, at
 // method 1's end-of-file record, or at the first problem that is not a
 // warning. Throws CFileException.
 ConvertOutcome ConvertText(Method method, const ConvertOptions& options, CStdioFile& sourceFile,

@@ -12,6 +12,7 @@
 #include "convert/records/AddressTracker.h"
 #include "convert/words/DataWords.h"
 #include "convert/words/OutputLine.h"
+#include "convert/words/PlainWarnings.h"
 #include "convert/Problem.h"
 #include "convert/records/Record.h"
 #include "framework/StdioFile.h"
@@ -30,6 +31,7 @@ class WordLineWriter {
   // Throws CFileException.
   [[gnu::always_inline]] std::optional<Problem> Write(const Record& record, const Placement& placement,
                                                      ProblemSink& warnings) {
+    if (!placement.extended) plainWarnings_.Note(record);
     if (placement.Splits(record) || (placement.extended && record.count % 2 == 1)) {
       WriteExtended(record, placement, warnings);
     } else {
@@ -37,6 +39,10 @@ class WordLineWriter {
     }
     return std::nullopt;
   }
+
+  // Where the records written without extended addressing are not the
+  // file's memory (PlainWarnings), to sink.
+  void ReportPlainWarnings(ProblemSink& sink) const { plainWarnings_.Report(sink); }
 
  private:
   // "@", the address, " " and 4 characters per word (with a padded last
@@ -66,4 +72,5 @@ class WordLineWriter {
   static char* AppendPaddedByte(const char* digits, char* out);
 
   CStdioFile& desFile_;
+  PlainWarnings plainWarnings_{true, false};
 };

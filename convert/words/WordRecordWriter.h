@@ -19,6 +19,7 @@
 #include "convert/records/AddressTracker.h"
 #include "convert/words/DataWords.h"
 #include "convert/words/OutputLine.h"
+#include "convert/words/PlainWarnings.h"
 #include "convert/Problem.h"
 #include "convert/records/Record.h"
 #include "framework/StdioFile.h"
@@ -35,6 +36,7 @@ class WordRecordWriter {
   // Writes the record (and the 04 records it needs). Never stops the file.
   // Throws CFileException.
   [[gnu::always_inline]] std::optional<Problem> Write(const Record& record, const Placement& placement, ProblemSink&) {
+    if (!placement.extended) plainWarnings_.Note(record);
     if (placement.Splits(record)) {
       WritePieces(record, placement);
       return std::nullopt;
@@ -51,6 +53,10 @@ class WordRecordWriter {
     }
     return std::nullopt;
   }
+
+  // Where the records written without extended addressing are not the
+  // file's memory (PlainWarnings), to sink.
+  void ReportPlainWarnings(ProblemSink& sink) const { plainWarnings_.Report(sink); }
 
  private:
   // ":", count, address, type, 4 characters per word, then what the line
@@ -115,4 +121,5 @@ class WordRecordWriter {
   bool fixChecksums_;
   bool highWordWritten_ = false;
   std::uint16_t highWord_ = 0;
+  PlainWarnings plainWarnings_{false, true};
 };

@@ -36,6 +36,14 @@ rows=(
   image-output-held-open
   image-read-only-output
   image-output-links-to-input
+  image-output-is-an-open-descriptor
+  image-replacement-keeps-mode-and-owner
+  image-output-name-of-255-bytes
+  image-signal-removes-replacement
+  image-dangling-link-refused
+  image-link-loop-refused
+  standard-output-closed
+  standard-output-broken-pipe
 )
 
 if [ "${1:-}" = --list ]; then
@@ -59,6 +67,11 @@ readonly recordsA=':0400100001020304E2\r\n:00000001FF\r\n'
 readonly imageA='@0008 0201 0403\r\n'
 readonly recordsB=':03000000010203F7\r\n:020000040000FA\r\n:00000001FF\r\n'
 readonly imageB='@0000 0201\r\n@0000 0000\r\n'
+# What method 1 says of recordsB in FILE: where its output is not the memory.
+warningsB() {
+  printf '%s\n' "$1:2: warning: address record (type 02 to 05) written as data (1 such record); --extended reads them as addresses" \
+    "$1:1: warning: odd byte count, the last byte not written (1 such record); --extended writes it as a word of its own"
+}
 readonly blankLine2=':0400100001020304E2\r\n\r\n:03000000010203F7\r\n'  # fails at line 2
 readonly sentinel='left here before the batch\n'
 readonly formatMessage='请选择正确格式的文件'
@@ -233,7 +246,7 @@ row_missing-input() {
   surround
   run_batch -- "$work/first.hex" "$work/missing.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "$work/missing.hex was not found.\n"
+  expect_stderr "wexal-convert: $work/missing.hex was not found.\n"
   expect_absent "$work/missing_converted.txt"
   expect_batch_ended
 }
@@ -243,7 +256,7 @@ row_directory-input() {
   mkdir "$work/folder.hex"
   run_batch -- "$work/first.hex" "$work/folder.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "$work/folder.hex is a folder, not a file.\n"
+  expect_stderr "wexal-convert: $work/folder.hex is a folder, not a file.\n"
   expect_absent "$work/folder_converted.txt"
   expect_batch_ended
 }
@@ -272,7 +285,7 @@ row_unreadable-input() {
   fi
   run_batch "${runner[@]}" -- "$work/first.hex" "$work/secret.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "Access to $work/secret.hex was denied.\n"
+  expect_stderr "wexal-convert: Access to $work/secret.hex was denied.\n"
   expect_absent "$work/secret_converted.txt"
   expect_batch_ended
 }
@@ -284,20 +297,20 @@ row_input-held-open() {
   # flock holds held.hex locked for exclusive access while the batch runs.
   run_batch flock "$work/held.hex" -- "$work/first.hex" "$work/held.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "$work/held.hex is in use by another program.\n"
+  expect_stderr "wexal-convert: $work/held.hex is in use by another program.\n"
   expect_absent "$work/held_converted.txt"
   expect_batch_ended
 }
 
-# The output name is a link to the input itself: the input is open, so the
-# output cannot be had for exclusive access, and the input must not be emptied.
+# The output name is a link to the input itself: refused as the input itself,
+# and the input is not emptied.
 row_output-links-to-input() {
   surround
   put "$work/prog.hex" "$recordsB"
   ln -s prog.hex "$work/prog_converted.txt"
   run_batch -- "$work/first.hex" "$work/prog.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "$work/prog_converted.txt is in use by another program.\n"
+  expect_stderr "wexal-convert: $work/prog_converted.txt is the input file itself: it cannot be the output too.\n"
   expect_file "$work/prog.hex" "$recordsB"
   expect_batch_ended
 }
@@ -310,7 +323,7 @@ row_read-only-output() {
   mount -o remount,ro "$work/ro" || skip "cannot remount $work/ro read-only"
   run_batch -- "$work/first.hex" "$work/ro/prog.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "$work/ro/prog_converted.txt cannot be written: the disk is read-only.\n"
+  expect_stderr "wexal-convert: $work/ro/prog_converted.txt cannot be written: the disk is read-only.\n"
   expect_absent "$work/ro/prog_converted.txt"
   expect_batch_ended
 }
@@ -340,7 +353,7 @@ disk_full() {
   fi
   run_batch "${tracer[@]}" -- "$work/first.hex" "$work/small/big.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "Disk full while accessing $work/small/big_converted.txt.\n"
+  expect_stderr "wexal-convert: Disk full while accessing $work/small/big_converted.txt.\n"
   expect_prefix "$work/small/big_converted.txt" "$work/big.image" "$2"
   expect_batch_ended
   if [ ${#tracer[@]} -eq 0 ]; then
@@ -393,7 +406,7 @@ row_same-output-twice() {
   put "$work/prog.txt" "$recordsB"
   run_batch -- "$work/prog.hex" "$work/prog.txt"
   expect_status 0
-  expect_stderr ''
+  expect_stderr "$(warningsB "$work/prog.txt")\n"
   expect_file "$work/prog_converted.txt" "$imageB"  # prog.txt came later
 }
 
@@ -402,7 +415,7 @@ row_format-failure-mid-batch() {
   put "$work/bad.hex" "$blankLine2"
   run_batch -- "$work/first.hex" "$work/bad.hex" "$work/later.hex"
   expect_status 1
-  expect_stderr "$work/bad.hex:2: $formatMessage\n"
+  expect_stderr "$work/bad.hex:2: $formatMessage\n$(warningsB "$work/later.hex")\n"
   expect_file "$work/bad_converted.txt" '@0008 0201 0403\r\n'  # the line before the failure
   expect_file "$work/first_converted.txt" "$imageA"
   expect_file "$work/later_converted.txt" "$imageB"  # the batch went on
@@ -414,7 +427,7 @@ row_file-error-mid-batch() {
   put "$work/last.hex" "$recordsA"
   run_batch -- "$work/first.hex" "$work/bad.hex" "$work/missing.hex" "$work/later.hex" "$work/last.hex"
   expect_status 2  # the file error ends the batch, whatever failed before it
-  expect_stderr "$work/bad.hex:2: $formatMessage\n$work/missing.hex was not found.\n"
+  expect_stderr "$work/bad.hex:2: $formatMessage\nwexal-convert: $work/missing.hex was not found.\n"
   expect_file "$work/first_converted.txt" "$imageA"
   expect_file "$work/bad_converted.txt" '@0008 0201 0403\r\n'
   expect_absent "$work/missing_converted.txt"
@@ -436,7 +449,7 @@ row_standard-output-full() {
   before=$(sha256sum <"$work/prog.hex")
   run_stream "$work/prog.hex" /dev/full
   expect_status 2
-  expect_stderr "Disk full while accessing standard output.\n"
+  expect_stderr "wexal-convert: Disk full while accessing standard output.\n"
   if [ "$(sha256sum <"$work/prog.hex")" = "$before" ]; then pass "input unchanged"; else fail "input changed"; fi
 }
 
@@ -446,7 +459,7 @@ row_standard-input-read-fails() {
   mkdir "$work/folder"
   run_stream "$work/folder" "$work/out.txt"
   expect_status 2
-  expect_stderr "An unknown error occurred while accessing standard input.\n"
+  expect_stderr "wexal-convert: An unknown error occurred while accessing standard input.\n"
   expect_file "$work/out.txt" ''
 }
 
@@ -526,7 +539,7 @@ row_image-disk-full-keeps-old-output() {
   leave_free "$work/small" 65536
   run_batch -- "$work/first.hex" "$work/small/big.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "Disk full while accessing $work/small/big.vmem.\n"
+  expect_stderr "wexal-convert: Disk full while accessing $work/small/big.vmem.\n"
   expect_file "$work/small/big.vmem" "$oldImage"
   expect_only "$work/small" big.hex big.vmem
   expect_image_batch_ended
@@ -541,7 +554,7 @@ row_image-output-held-open() {
   put "$work/held.vmem" "$oldImage"
   run_batch flock "$work/held.vmem" -- "$work/first.hex" "$work/held.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "$work/held.vmem is in use by another program.\n"
+  expect_stderr "wexal-convert: $work/held.vmem is in use by another program.\n"
   expect_file "$work/held.vmem" "$oldImage"
   expect_image_batch_ended
 }
@@ -555,7 +568,7 @@ row_image-read-only-output() {
   mount -o remount,ro "$work/ro" || skip "cannot remount $work/ro read-only"
   run_batch -- "$work/first.hex" "$work/ro/prog.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "$work/ro/prog.vmem cannot be written: the disk is read-only.\n"
+  expect_stderr "wexal-convert: $work/ro/prog.vmem cannot be written: the disk is read-only.\n"
   expect_file "$work/ro/prog.vmem" "$oldImage"
   expect_image_batch_ended
 }
@@ -567,10 +580,178 @@ row_image-output-links-to-input() {
   ln -s prog.hex "$work/prog.vmem"
   run_batch -- "$work/first.hex" "$work/prog.hex" "$work/later.hex"
   expect_status 2
-  expect_stderr "$work/prog.vmem is the input file itself: it cannot be the output too.\n"
+  expect_stderr "wexal-convert: $work/prog.vmem is the input file itself: it cannot be the output too.\n"
   expect_file "$work/prog.hex" "$recordsA"
   [ -L "$work/prog.vmem" ] && pass "the link is still a link" || fail "the link was replaced"
   expect_image_batch_ended
+}
+
+# --- Outputs that are not plain files -------------------------------------
+
+readonly imageText='@0008 0201 0403\r\n'  # the vmem image of recordsA
+
+# An output that is one of the program's open descriptors is written through
+# it where it stands: what the caller wrote before and after stays around it.
+row_image-output-is-an-open-descriptor() {
+  put "$work/prog.hex" "$recordsA"
+  local output
+  for output in /dev/stdout /proc/self/fd/1 "$work/around.txt"; do
+    { echo HEADER; "$convert" --format vmem -o "$output" "$work/prog.hex"; echo FOOTER; } >"$work/around.txt" \
+      2>"$work/stderr"
+    status=$?
+    : >"$work/stdout"
+    echo "  ran: { echo HEADER; wexal-convert --format vmem -o $output; echo FOOTER; } >around.txt: exit $status"
+    expect_status 0
+    expect_stderr ''
+    expect_file "$work/around.txt" "HEADER\n$imageText""FOOTER\n"
+  done
+  exec 3>"$work/three.txt"
+  echo HEADER >&3
+  "$convert" --format vmem -o /dev/fd/3 "$work/prog.hex" 2>"$work/stderr"
+  status=$?
+  echo FOOTER >&3
+  exec 3>&-
+  expect_status 0
+  expect_stderr ''
+  expect_file "$work/three.txt" "HEADER\n$imageText""FOOTER\n"
+  expect_only "$work" prog.hex around.txt three.txt stderr stdout stderr.expected file.expected
+}
+
+# A replaced output keeps its mode, and as root (who may) its owner and group.
+row_image-replacement-keeps-mode-and-owner() {
+  mode=(--format vmem)
+  put "$work/prog.hex" "$recordsA"
+  local m
+  for m in 600 640 604 755; do
+    put "$work/prog.vmem" "$oldImage"
+    chmod "$m" "$work/prog.vmem"
+    run_batch -- "$work/prog.hex"
+    expect_status 0
+    expect_file "$work/prog.vmem" "$imageText"
+    [ "$(stat -c %a "$work/prog.vmem")" = "$m" ] && pass "mode $m kept" ||
+      fail "mode $(stat -c %a "$work/prog.vmem"), expected $m"
+  done
+  if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
+    put "$work/prog.vmem" "$oldImage"
+    chown nobody:"$(id -gn nobody)" "$work/prog.vmem"
+    chmod 600 "$work/prog.vmem"
+    run_batch -- "$work/prog.hex"
+    expect_status 0
+    [ "$(stat -c %U:%a "$work/prog.vmem")" = nobody:600 ] && pass "owner nobody and mode 600 kept" ||
+      fail "owner and mode $(stat -c %U:%a "$work/prog.vmem"), expected nobody:600"
+  fi
+  expect_only "$work" prog.hex prog.vmem stderr stdout hashes.before hashes.after file.expected
+}
+
+# Names up to the longest the file system takes work (in bytes: 85 Chinese
+# characters are 255), though the image is written under a name of its own
+# beside them first.
+row_image-output-name-of-255-bytes() {
+  mode=(--format vmem)
+  put "$work/prog.hex" "$recordsA"
+  local name
+  for name in "$(printf 'n%.0s' {1..246})" "$(printf 'n%.0s' {1..255})" "$(printf '名%.0s' {1..85})"; do
+    "$convert" --format vmem -o "$work/$name" "$work/prog.hex" >"$work/stdout" 2>"$work/stderr"
+    status=$?
+    echo "  ran: wexal-convert --format vmem -o NAME (${#name} characters): exit $status"
+    expect_status 0
+    expect_stderr ''
+    expect_file "$work/$name" "$imageText"
+    rm -f "$work/$name"
+  done
+  expect_only "$work" prog.hex stderr stdout file.expected stderr.expected
+}
+
+# A signal while the image is written: the replacement goes, the older output
+# stays, and the process ends as the signal ends it.
+row_image-signal-removes-replacement() {
+  env --default-signal=INT true 2>/dev/null || skip "env(1) cannot reset a signal's handling"
+  put "$work/prog.hex" "$recordsA"
+  local signal number pid i
+  for signal in INT TERM HUP PIPE; do
+    put "$work/big.bin" "$oldImage"
+    env --default-signal="$signal" "$convert" --format bin --depth 0x7FFFFFFF -o "$work/big.bin" "$work/prog.hex" \
+      2>"$work/stderr" &
+    pid=$!
+    for ((i = 0; i < 500; i++)); do  # until the replacement is there
+      compgen -G "$work/big.bin.tmp*" >/dev/null && break
+      sleep 0.01
+    done
+    kill -"$signal" "$pid"
+    wait "$pid"
+    status=$?
+    number=$(kill -l "$signal")
+    [ "$status" -eq $((128 + number)) ] && pass "ended by SIG$signal" ||
+      fail "exit status $status after SIG$signal, expected $((128 + number))"
+    expect_file "$work/big.bin" "$oldImage"
+    expect_only "$work" prog.hex big.bin stderr file.expected
+  done
+}
+
+# Links that lead nowhere are refused, the links untouched.
+row_image-dangling-link-refused() {
+  mode=(--format vmem)
+  surround_images
+  put "$work/prog.hex" "$recordsA"
+  ln -s nowhere.vmem "$work/prog.vmem"
+  run_batch -- "$work/first.hex" "$work/prog.hex" "$work/later.hex"
+  expect_status 2
+  expect_stderr "wexal-convert: $work/prog.vmem: not writing through dangling link\n"
+  [ "$(readlink "$work/prog.vmem")" = nowhere.vmem ] && pass "the link is untouched" || fail "the link changed"
+  expect_absent "$work/nowhere.vmem"
+  expect_image_batch_ended
+}
+
+row_image-link-loop-refused() {
+  mode=(--format vmem)
+  surround_images
+  put "$work/prog.hex" "$recordsA"
+  ln -s loop.vmem "$work/prog.vmem"
+  ln -s prog.vmem "$work/loop.vmem"
+  run_batch -- "$work/first.hex" "$work/prog.hex" "$work/later.hex"
+  expect_status 2
+  expect_stderr "wexal-convert: $work/prog.vmem: too many levels of links\n"
+  [ "$(readlink "$work/prog.vmem")" = loop.vmem ] && pass "the link is untouched" || fail "the link changed"
+  expect_image_batch_ended
+}
+
+# A closed standard output is not a full disk: the system's reason is named.
+row_standard-output-closed() {
+  put "$work/prog.hex" "$recordsA"
+  local args
+  for args in "--method 1 -" "--format vmem -o - -"; do
+    # shellcheck disable=SC2086
+    "$convert" $args <"$work/prog.hex" >&- 2>"$work/stderr"
+    status=$?
+    : >"$work/stdout"
+    echo "  ran: wexal-convert $args >&-: exit $status"
+    expect_status 2
+    expect_stderr "wexal-convert: standard output: Bad file descriptor\n"
+  done
+}
+
+# A reader that went away, with SIGPIPE ignored: a broken pipe, said so. The
+# pipe is a FIFO opened for reading and writing, then left with its writer
+# alone.
+row_standard-output-broken-pipe() {
+  put "$work/prog.hex" "$recordsA"
+  mkfifo "$work/pipe"
+  local args
+  for args in "--method 1 -" "--format vmem -o - -"; do
+    exec 5<>"$work/pipe" 6>"$work/pipe"
+    exec 5<&-
+    # shellcheck disable=SC2086
+    (
+      trap '' PIPE
+      exec "$convert" $args <"$work/prog.hex" >&6 2>"$work/stderr"
+    )
+    status=$?
+    exec 6>&-
+    : >"$work/stdout"
+    echo "  ran: wexal-convert $args >PIPE-WITHOUT-READER (SIGPIPE ignored): exit $status"
+    expect_status 2
+    expect_stderr "wexal-convert: standard output: Broken pipe\n"
+  done
 }
 
 # --- Main ------------------------------------------------------------------

@@ -248,7 +248,7 @@ else
 fi
 
 run --format vmem -o fixture.hex fixture.hex
-if [ "$status" -eq 2 ] && [ "$(cat err)" = "fixture.hex is the input file itself: it cannot be the output too." ] &&
+if [ "$status" -eq 2 ] && [ "$(cat err)" = "wexal-convert: fixture.hex is the input file itself: it cannot be the output too." ] &&
   [ "$(head -c 21 fixture.hex)" = :050001001122334455FB ]; then
   echo "ok: the input itself is refused as the output"
 else

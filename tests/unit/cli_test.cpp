@@ -49,7 +49,7 @@ TEST(CommandLine, AFileErrorEndsTheBatch) {
   WriteBytes(dir.File("good.hex"), kGood);
   const CliRun run = RunCli(dir, {"-m", "1", "missing.hex", "good.hex"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "missing.hex was not found.\n");
+  EXPECT_EQ(run.err, "wexal-convert: missing.hex was not found.\n");
   EXPECT_FALSE(Exists(dir.File("missing_converted.txt")));
   EXPECT_FALSE(Exists(dir.File("good_converted.txt")));
 }
@@ -65,7 +65,7 @@ TEST(CommandLine, DashConvertsStandardInputToStandardOutput) {
   EXPECT_EQ(bad.err, "standard input:2: 请选择正确格式的文件\n");
 }
 
-TEST(CommandLine, UsageErrorsExit64WithTheUsage) {
+TEST(CommandLine, UsageErrorsExit64WithAPointerToTheHelp) {
   TempDir dir;
   WriteBytes(dir.File("a.hex"), kGood);
   const std::vector<std::vector<std::string>> cases = {
@@ -75,7 +75,8 @@ TEST(CommandLine, UsageErrorsExit64WithTheUsage) {
   for (const auto& args : cases) {
     const CliRun run = RunCli(dir, args);
     EXPECT_EQ(run.status, 64) << testing::PrintToString(args);
-    EXPECT_NE(run.err.find("Usage: wexal-convert"), std::string::npos) << testing::PrintToString(args);
+    EXPECT_NE(run.err.find("Try 'wexal-convert --help' for more information.\n"), std::string::npos)
+        << testing::PrintToString(args);
   }
   EXPECT_FALSE(Exists(dir.File("a_converted.txt")));
 }

@@ -180,7 +180,7 @@ TEST(Conversion, AnOutputThatIsTheInputByAnotherNameIsRefusedNotEmptied) {
     ConvertQuietly(Method::wordImage, link);
     ADD_FAILURE() << "converted onto its own input";
   } catch (const CFileException& error) {
-    EXPECT_EQ(error.GetCause(), CFileException::Cause::sharingViolation);
+    EXPECT_EQ(error.GetCause(), CFileException::Cause::outputIsInput);
     EXPECT_EQ(error.GetFileName(), target);
   }
   EXPECT_EQ(ReadBytes(target), ":0200000001020C\r\n");

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <iterator>
 #include <sstream>
@@ -61,7 +65,7 @@ TEST(ImageCommandLine, AFileErrorEndsTheBatch) {
   WriteBytes(dir.File("good.hex"), kGood);
   const CliRun run = RunCli(dir, {"--format", "mif", "missing.hex", "good.hex"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "missing.hex was not found.\n");
+  EXPECT_EQ(run.err, "wexal-convert: missing.hex was not found.\n");
   EXPECT_FALSE(Exists(dir.File("missing.mif")));
   EXPECT_FALSE(Exists(dir.File("good.mif")));
 }
@@ -100,12 +104,12 @@ TEST(ImageCommandLine, AnOutputThatIsTheInputItselfIsRefused) {
     std::string err;
   } cases[] = {
       {{"--format", "vmem", "-o", "fw.hex", "fw.hex"},
-       "fw.hex is the input file itself: it cannot be the output too.\n"},
+       "wexal-convert: fw.hex is the input file itself: it cannot be the output too.\n"},
       {{"--format", "vmem", "-o", "./fw.hex", "fw.hex"},
-       "./fw.hex is the input file itself: it cannot be the output too.\n"},
-      {{"--format", "bin", "fw.bin"}, "fw.bin is the input file itself: it cannot be the output too.\n"},
-      {{"--format", "ihex", "fw.hex"}, "fw.hex is the input file itself: it cannot be the output too.\n"},
-      {{"--format", "quartus-hex", "fw.hex"}, "fw.hex is the input file itself: it cannot be the output too.\n"},
+       "wexal-convert: ./fw.hex is the input file itself: it cannot be the output too.\n"},
+      {{"--format", "bin", "fw.bin"}, "wexal-convert: fw.bin is the input file itself: it cannot be the output too.\n"},
+      {{"--format", "ihex", "fw.hex"}, "wexal-convert: fw.hex is the input file itself: it cannot be the output too.\n"},
+      {{"--format", "quartus-hex", "fw.hex"}, "wexal-convert: fw.hex is the input file itself: it cannot be the output too.\n"},
   };
   for (const auto& c : cases) {
     const CliRun run = RunCli(dir, c.args);
@@ -129,7 +133,13 @@ TEST(ImageCommandLine, ALinkLeadsToTheFileReplacedAndADeviceIsWrittenAsItIs) {
                           std::filesystem::directory_iterator()), 1)
       << "nothing left beside the file replaced";
 
+  // A device is not ours alone: another program writing it at the same time
+  // (here one that holds its lock) does not stop the conversion.
+  const int held = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
   const CliRun toNull = RunCli(dir, {"--format", "vmem", "-o", "/dev/null", "fw.hex"});
+  ::close(held);
   EXPECT_EQ(toNull.status, 0) << toNull.err;
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
@@ -193,7 +203,8 @@ TEST(ImageCommandLine, UsageErrorsSayWhichAndExit64) {
     const CliRun run = RunCli(dir, c.args);
     EXPECT_EQ(run.status, 64) << testing::PrintToString(c.args);
     EXPECT_EQ(FirstLine(run.err), "wexal-convert: " + c.message) << testing::PrintToString(c.args);
-    EXPECT_NE(run.err.find("Usage: wexal-convert"), std::string::npos);
+    EXPECT_EQ(run.err, "wexal-convert: " + c.message + "\nTry 'wexal-convert --help' for more information.\n")
+        << testing::PrintToString(c.args);
   }
   for (const char* output : {"a.vmem", "a.mif", "a.bin", "a.coe", "a.mem", "a.srec", "out", "b.vmem"}) {
     EXPECT_FALSE(Exists(dir.File(output))) << output;

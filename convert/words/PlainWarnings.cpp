@@ -1,0 +1,28 @@
+#include "convert/words/PlainWarnings.h"
+
+void PlainWarnings::NoteRare(const Record& record, bool addressType) {
+  if (addressType) {
+    // Method 2 changes the value only where there is a whole word to swap.
+    if (!swapsAddressValue_ || record.count >= 2) addressRecords_.Add(record.line);
+    return;
+  }
+  if (record.type != RecordType::data || record.count < 1) return;
+  if (dropsOddByte_ && record.count % 2 == 1) droppedOddBytes_.Add(record.line);
+  if (record.address % 2 != 0) oddAddresses_.Add(record.line);
+}
+
+void PlainWarnings::Report(ProblemSink& sink) const {
+  ReportTally(swapsAddressValue_ ? ProblemKind::addressRecordSwapped : ProblemKind::addressRecordAsData,
+              addressRecords_, sink);
+  ReportTally(ProblemKind::droppedOddByte, droppedOddBytes_, sink);
+  ReportTally(ProblemKind::plainOddAddress, oddAddresses_, sink);
+}
+
+void PlainWarnings::ReportTally(ProblemKind kind, const Tally& tally, ProblemSink& sink) {
+  if (tally.records == 0) return;
+  Problem problem;
+  problem.kind = kind;
+  problem.line = tally.firstLine;
+  problem.number = tally.records;
+  sink.Report(problem);
+}

@@ -1,0 +1,151 @@
+// Fuzz target: the command line. The input is a list of arguments, each
+// ended by a 0x00 byte; they run through wexal-convert's own entry
+// (RunCommandLine) in a folder of its own that holds a few input files,
+// afresh for every run. Every run must end in exit status 0, 1, 2 or 64, and
+// every line on standard error must be "wexal-convert: ..." (a usage or file
+// error), "FILE:LINE..." for a FILE among the arguments or standard input
+// (a problem in a file), or a line of the short usage. A "/" in an argument
+// becomes "_", so that no run reaches outside its folder; files grow to 64
+// KiB at most (a longer one fails as a full disk does).
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/Batch.h"
+#include "cli/Console.h"
+#include "fuzz/Escaped.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+constexpr size_t kMaxArguments = 16;
+constexpr rlim_t kMaxFileBytes = 64 * 1024;
+
+// The files each run finds in its folder, and standard input.
+const struct {
+  const char* name;
+  const char* bytes;
+} kFixtures[] = {
+    {"a.hex", ":020000040001F9\r\n:0400100001020304E2\r\n:03000100010203F8\r\n:020000021000EC\r\n"
+              ":10FFF800000102030405060708090A0B0C0D0E0F75\r\n:00000001FF\r\n"},
+    {"b.hex", ":0200000001020C\r\nnot a record\r\n"},
+    {"e.hex", ""},
+};
+constexpr std::string_view kStandardInput = ":0400100001020304E2\r\n:00000001FF\r\n";
+
+[[noreturn]] void Fail(const std::string& what, const std::vector<std::string>& arguments, const std::string& err) {
+  std::string shown;
+  for (const std::string& argument : arguments) shown += " \"" + Escaped(argument) + "\"";
+  std::fprintf(stderr, "\nfuzz: %s\n  arguments:%s\n  standard error: \"%s\"\n", what.c_str(), shown.c_str(),
+               Escaped(err, 2000).c_str());
+  std::abort();
+}
+
+// The run's folder with only the fixtures in it; standard input at its start.
+void ResetFolder(const std::filesystem::path& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove_all(entry.path());
+  for (const auto& fixture : kFixtures) WriteBytes(Utf16FromUtf8((folder / fixture.name).string()), fixture.bytes);
+  ::lseek(STDIN_FILENO, 0, SEEK_SET);
+}
+
+// Once: the folder (the working directory from then on), standard input a
+// file of records, standard output nowhere; a file that grows past its limit
+// fails to grow, and does not end the process.
+const std::filesystem::path& Setup() {
+  static const TempDir folder;  // under $TMPDIR: fuzz/run.sh makes that a tmpfs
+  static bool done = false;
+  if (!done) {
+    done = true;
+    std::filesystem::current_path(folder.Path());
+    const std::string input = (folder.Path().parent_path() / ("argv-stdin-" + std::to_string(::getpid()))).string();
+    WriteBytes(Utf16FromUtf8(input), kStandardInput);
+    const int in = ::open(input.c_str(), O_RDONLY);
+    const int out = ::open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0) std::abort();
+    ::close(in);
+    ::close(out);
+    ::unlink(input.c_str());
+    ::signal(SIGXFSZ, SIG_IGN);
+  }
+  return folder.Path();
+}
+
+bool StartsWith(std::u16string_view text, std::u16string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// "NAME:LINE...", "NAME:+0xOFFSET..." (a binary input) or "NAME: ..." (a
+// problem of a whole file or image, or its CRC) at the start of line, for
+// NAME one of names.
+bool IsProblemLine(std::u16string_view line, const std::vector<CString>& names) {
+  for (const CString& name : names) {
+    if (line.size() <= name.size() + 1 || !StartsWith(line, name) || line[name.size()] != u':') continue;
+    const char16_t after = line[name.size() + 1];
+    if ((after >= u'0' && after <= u'9') || after == u'+' || after == u' ') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  const std::filesystem::path& folder = Setup();
+  std::vector<std::string> arguments;
+  std::string current;
+  for (size_t i = 0; i < size && arguments.size() < kMaxArguments; ++i) {
+    const char c = static_cast<char>(data[i]);
+    if (c == '\0') {
+      arguments.push_back(std::move(current));
+      current.clear();
+    } else {
+      current += c == '/' ? '_' : c;
+    }
+  }
+  if (!current.empty() && arguments.size() < kMaxArguments) arguments.push_back(current);
+
+  ResetFolder(folder);
+  std::vector<CString> wide;
+  std::vector<CString> names = {u"standard input", u"standard output"};
+  for (const std::string& argument : arguments) {
+    wide.push_back(Utf16FromUtf8(argument));
+    names.push_back(Printable(wide.back()));
+  }
+  CString err;
+  CaptureStandardError(&err);
+  // Only for the run: the fuzzer's own log and corpus may grow.
+  rlimit unlimited{};
+  ::getrlimit(RLIMIT_FSIZE, &unlimited);
+  const rlimit limit{kMaxFileBytes, unlimited.rlim_max};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  const int status = RunCommandLine(wide);
+  ::setrlimit(RLIMIT_FSIZE, &unlimited);
+  CaptureStandardError(nullptr);
+
+  const std::string errBytes = Utf8FromUtf16(err);
+  if (status != 0 && status != 1 && status != 2 && status != 64) {
+    Fail("exit status " + std::to_string(status), arguments, errBytes);
+  }
+  if (!err.empty() && err.back() != u'\n') Fail("standard error does not end in a line end", arguments, errBytes);
+  std::u16string_view rest = err;
+  while (!rest.empty()) {
+    const size_t end = rest.find(u'\n');
+    const std::u16string_view line = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+    const bool usage = StartsWith(line, u"Usage: wexal-convert ") || StartsWith(line, u"       wexal-convert ") ||
+                       line == u"Try 'wexal-convert --help' for more information.";
+    if (!usage && !StartsWith(line, u"wexal-convert: ") && !IsProblemLine(line, names)) {
+      Fail("a line on standard error of no known form: \"" + Escaped(Utf8FromUtf16(line)) + "\"", arguments,
+           errBytes);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,68 @@
+// The operating-system layer's files in memory, and the words of its errors.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "framework/OsFile.h"
+#include "framework/StdioFile.h"
+
+namespace {
+
+TEST(MemoryFiles, ReadAndWriteAsFilesDo) {
+  const std::string input = ":0400100001020304E2\r\nsecond\r\n";
+  std::string output;
+  for (const size_t bufferSize : {size_t{2}, size_t{7}, CStdioFile::kDefaultBufferSize}) {
+    CStdioFile source(bufferSize);
+    CStdioFile sink(bufferSize);
+    output.clear();
+    source.Attach(OsFile::ReadingMemory(input, u"in"), CStdioFile::Mode::read);
+    sink.Attach(OsFile::WritingMemory(output, u"out"), CStdioFile::Mode::write);
+    while (source.ReadLine()) {
+      for (std::string_view piece; !(piece = source.LineText()).empty(); source.Consume(piece.size())) {
+        sink.WriteString(piece);
+      }
+      sink.WriteLineEnd();
+    }
+    sink.Close();
+    source.Close();
+    EXPECT_EQ(output, input) << bufferSize;
+  }
+}
+
+TEST(FileErrors, AFailedWriteSaysTheSystemsReason) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  struct sigaction ignore {};
+  struct sigaction old {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &old);
+  OsFile pipeEnd = OsFile::StandardOutput(u"standard output");
+  const int saved = ::dup(STDOUT_FILENO);
+  ::dup2(ends[1], STDOUT_FILENO);
+  try {
+    pipeEnd.Write("x", 1);
+    ADD_FAILURE() << "wrote to a pipe without a reader";
+  } catch (const CFileException& error) {
+    EXPECT_EQ(error.GetCause(), CFileException::Cause::writeFailed);
+    EXPECT_EQ(error.GetErrorMessage(), u"standard output: Broken pipe");
+  }
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ::close(ends[1]);
+  ::sigaction(SIGPIPE, &old, nullptr);
+}
+
+TEST(FileErrors, TheNameShownMayBeAnother) {
+  const CFileException error(CFileException::Cause::fileNotFound, u"a\nb");
+  EXPECT_EQ(error.GetErrorMessage(), u"a\nb was not found.");
+  EXPECT_EQ(error.GetErrorMessage(u"a\\x0Ab"), u"a\\x0Ab was not found.");
+  // A name holding %1 or %2 is taken as it is.
+  EXPECT_EQ(CFileException(CFileException::Cause::writeFailed, u"%2%1", 0, u"why").GetErrorMessage(), u"%2%1: why");
+}
+
+}  // namespace
