@@ -41,8 +41,7 @@ const std::u16string_view kUsage =
     u"apart by its first character (':' or 'S'), every record checked as --strict\n"
     u"checks Intel HEX (blank lines skipped; no end record only a warning), or a\n"
     u"binary file placed with --binary-at. An input with a problem gets no output,\n"
-    u"and an older output stays as it was.\n"
-    u"  --format FORMAT    vmem (Verilog $readmemh, only the words with data), mif\n"
+    u"and an older output stays as it was.\n"    u"  --format FORMAT    vmem (Verilog $readmemh, only the words with data), mif\n"
     u"                     (Quartus), coe (Vivado), lattice (.mem), bin (raw),\n"
     u"                     ihex (Intel HEX, byte addresses), srec (Motorola\n"
     u"                     S-records) or quartus-hex (Intel HEX for Quartus, one\n"
@@ -199,13 +198,13 @@ std::optional<UsageError> TakeValue(std::u16string_view name, std::u16string_vie
     if (!parsed.layout.depth || *parsed.layout.depth == 0) {
       return Error(u"the depth must be a number of words from 1 up (decimal, or hex after 0x), not ", value);
     }
-  } else if (name == u"--overlap") {
-    if (value != u"later") return Error(u"the overlap rule must be later, not ", value);
-    parsed.overlap = OverlapRule::later;
   } else if (name == u"--fill") {
     const std::optional<std::uint64_t> fill = ParseNumber(value);
     if (!fill || *fill > 0xFF) return Error(u"the fill must be a byte, 0 to 255 (or 0x00 to 0xFF), not ", value);
     parsed.layout.fill = static_cast<std::uint8_t>(*fill);
+  } else if (name == u"--overlap") {
+    if (value != u"later") return Error(u"the overlap rule must be later, not ", value);
+    parsed.overlap = OverlapRule::later;
   } else if (name == u"--record-bytes") {
     parsed.recordBytes = value;
   } else {  // --output
@@ -286,6 +285,7 @@ std::optional<UsageError> CheckFormatOptions(ImageFormat format, Arguments& pars
 Request Check(Arguments parsed) {
   const auto standardStreams = std::count_if(parsed.inputs.begin(), parsed.inputs.end(),
                                              [](const ImageInput& input) { return input.path == kStandardStream; });
+  const bool usesStandardStream = standardStreams > 0;
   if (parsed.format) {
     if (!parsed.firstMethodOption.empty()) return Error(u"--format cannot be used with ", parsed.firstMethodOption);
     if (parsed.inputs.empty()) return Error(u"no file given");
@@ -320,7 +320,7 @@ Request Check(Arguments parsed) {
   if (parsed.options.fixChecksums && *parsed.method != Method::wordRecords) {
     return Error(u"--fix-checksums needs --method 2");
   }
-  if (standardStreams > 0 && parsed.inputs.size() > 1) return Error(u"- must be the only file");
+  if (usesStandardStream && parsed.inputs.size() > 1) return Error(u"- must be the only file");
   std::vector<CString> files;
   files.reserve(parsed.inputs.size());
   for (ImageInput& input : parsed.inputs) files.push_back(std::move(input.path));
