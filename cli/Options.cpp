@@ -100,7 +100,7 @@ const std::u16string_view kUsage =
     u"                       wexal-convert --format ihex --lanes 2 -o rom.hex fw.hex\n"
     u"  --lane-bytes B     the bytes a lane takes at a time: 1 (the default) or 2\n"
     u"                       wexal-convert --format bin --lanes 2 --lane-bytes 2 fw.hex\n"
-    u"  --interleave N     the N FILEs, in order, are lanes 0 to N-1 of one image,\n"
+    u"  --interleave N     the N INPUTs, in order, are lanes 0 to N-1 of one image,\n"
     u"                     written to -o OUT (the inverse of --lanes)\n"
     u"                       wexal-convert --format ihex --interleave 2 -o fw.hex\n"
     u"                         rom_0.hex rom_1.hex\n"
@@ -199,13 +199,13 @@ std::optional<UsageError> TakeValue(std::u16string_view name, std::u16string_vie
     if (!parsed.layout.depth || *parsed.layout.depth == 0) {
       return Error(u"the depth must be a number of words from 1 up (decimal, or hex after 0x), not ", value);
     }
-  } else if (name == u"--overlap") {
-    if (value != u"later") return Error(u"the overlap rule must be later, not ", value);
-    parsed.overlap = OverlapRule::later;
   } else if (name == u"--fill") {
     const std::optional<std::uint64_t> fill = ParseNumber(value);
     if (!fill || *fill > 0xFF) return Error(u"the fill must be a byte, 0 to 255 (or 0x00 to 0xFF), not ", value);
     parsed.layout.fill = static_cast<std::uint8_t>(*fill);
+  } else if (name == u"--overlap") {
+    if (value != u"later") return Error(u"the overlap rule must be later, not ", value);
+    parsed.overlap = OverlapRule::later;
   } else if (name == u"--record-bytes") {
     parsed.recordBytes = value;
   } else {  // --output
@@ -286,6 +286,7 @@ std::optional<UsageError> CheckFormatOptions(ImageFormat format, Arguments& pars
 Request Check(Arguments parsed) {
   const auto standardStreams = std::count_if(parsed.inputs.begin(), parsed.inputs.end(),
                                              [](const ImageInput& input) { return input.path == kStandardStream; });
+  const bool usesStandardStream = standardStreams > 0;
   if (parsed.format) {
     if (!parsed.firstMethodOption.empty()) return Error(u"--format cannot be used with ", parsed.firstMethodOption);
     if (parsed.inputs.empty()) return Error(u"no file given");
@@ -320,7 +321,7 @@ Request Check(Arguments parsed) {
   if (parsed.options.fixChecksums && *parsed.method != Method::wordRecords) {
     return Error(u"--fix-checksums needs --method 2");
   }
-  if (standardStreams > 0 && parsed.inputs.size() > 1) return Error(u"- must be the only file");
+  if (usesStandardStream && parsed.inputs.size() > 1) return Error(u"- must be the only file");
   std::vector<CString> files;
   files.reserve(parsed.inputs.size());
   for (ImageInput& input : parsed.inputs) files.push_back(std::move(input.path));
