@@ -199,6 +199,9 @@ std::optional<UsageError> TakeValue(std::u16string_view name, std::u16string_vie
     if (!parsed.layout.depth || *parsed.layout.depth == 0) {
       return Error(u"the depth must be a number of words from 1 up (decimal, or hex after 0x), not ", value);
     }
+  } else if (name == u"--overlap") {
+    if (value != u"later") return Error(u"the overlap rule must be later, not ", value);
+    parsed.overlap = OverlapRule::later;
   } else if (name == u"--fill") {
     const std::optional<std::uint64_t> fill = ParseNumber(value);
     if (!fill || *fill > 0xFF) return Error(u"the fill must be a byte, 0 to 255 (or 0x00 to 0xFF), not ", value);
