@@ -16,6 +16,8 @@ build=${WEXAL_BUILD:-$root/build/native}
 reps=${BENCH_REPS:-7}
 
 cmake --build "$build" --target wexal-convert bench-data >/dev/null
+# shellcheck source=rounds.sh
+source "$root/bench/rounds.sh"
 convert="$build/cli/wexal-convert"
 data=$(sed -n 's/^WEXAL_BENCH_DATA_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 records="$data/records.hex"
@@ -23,7 +25,8 @@ records="$data/records.hex"
 out="$data/images"  # everything this script writes
 rm -rf "$out"
 mkdir -p "$out"
-trap 'rm -rf "$out"' EXIT
+method1Out="$data/records_converted.txt"  # method 1's output, beside the input
+trap 'rm -rf "$out" "$method1Out"' EXIT
 
 fail() {
   echo "bench-images: $*" >&2
@@ -33,6 +36,7 @@ fail() {
 run() {
   case $1 in
     cp) cp --reflink=never "$records" "$out/cp.out" ;;
+    method1) "$convert" --method 1 "$records" ;;
     vmem) "$convert" --format vmem -o "$out/wexal.vmem" "$records" ;;
     bin) "$convert" --format bin -o "$out/wexal.bin" "$records" ;;
     ihex) "$convert" --format ihex -o "$out/wexal.hex" "$records" ;;
@@ -67,12 +71,12 @@ cmp -s <(srec_cat "$out/wexal.srec" -motorola -o - -binary) "$out/wexal.bin" ||
 
 # --- Wall time, the tools taking turns --------------------------------------
 
-tools=(cp vmem bin ihex srec srec_cat srec_cat_ihex srec_cat_srec)
+tools=(cp method1 vmem bin ihex srec srec_cat srec_cat_ihex srec_cat_srec)
 declare -A times
 echo "Timing $reps rounds of: ${tools[*]} ..."
 for ((rep = 0; rep < reps; rep++)); do
   for tool in "${tools[@]}"; do
-    rm -f "$out"/*
+    rm -f "$out"/* "$method1Out"
     sync
     start=$(date +%s%N)
     run "$tool"
@@ -93,7 +97,7 @@ echo
 echo "wexal-convert --format, $(date -u '+%Y-%m-%d %H:%M UTC'), load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "input: $records, $(stat -c %s "$records") bytes, 256 segments of 64 KiB"
 echo "median wall time of $reps alternating rounds:"
-declare -A labels=([cp]="cp --reflink=never" [vmem]="wexal-convert --format vmem"
+declare -A labels=([cp]="cp --reflink=never" [method1]="wexal-convert --method 1" [vmem]="wexal-convert --format vmem"
   [bin]="wexal-convert --format bin" [ihex]="wexal-convert --format ihex"
   [srec]="wexal-convert --format srec" [srec_cat]="srec_cat -byte-swap 2 -o - -vmem 16"
   [srec_cat_ihex]="srec_cat -o OUT -intel" [srec_cat_srec]="srec_cat -o OUT -motorola")
@@ -106,6 +110,13 @@ for tool in vmem bin ihex srec; do
   bySrec=$(over "${ms[${srecCatJob[$tool]}]}" "${ms[$tool]}")
   printf '  --format %-5s image/cp %6s  %s   srec_cat/image %6s  %s\n' "$tool" \
     "$toCp" "$(judge "$toCp" '<=' "${cpTarget[$tool]}")" "$bySrec" "$(judge "$bySrec" '>=' 30)"
+done
+# The images beside method 1's word image of the same file, which writes
+# about as much: what the image's checked reading and its bytes held cost.
+echo "ratios to wexal-convert --method 1, median of the rounds' ratios (target: vmem and bin <= 1.3):"
+for tool in vmem bin; do
+  toMethod1=$(roundRatio "$tool" method1)
+  printf '  --format %-5s image/method 1 %6s  %s\n' "$tool" "$toMethod1" "$(judge "$toMethod1" '<=' 1.3)"
 done
 
 # --- Peak memory ------------------------------------------------------------

@@ -163,17 +163,8 @@ oneLineBytes=$(size "$oneLine")
 verdict() { awk -v v="$1" -v op="$2" -v t="$3" \
   'BEGIN { ok = op == "<=" ? v <= t : v >= t; print ok ? "PASS" : "MISS" }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-# The median over the rounds of a's time / b's time in the same round: the
-# two ran one after the other, so a drift of the machine's speed between
-# rounds cancels out.
-roundRatio() {
-  awk -v a="${times[$1]}" -v b="${times[$2]}" 'BEGIN {
-    n = split(a, x, " "); split(b, y, " ")
-    for (i = 1; i <= n; i++) r[i] = x[i] / y[i]
-    for (i = 2; i <= n; i++) for (j = i; j > 1 && r[j - 1] > r[j]; j--) { t = r[j]; r[j] = r[j - 1]; r[j - 1] = t }
-    printf "%.2f", r[int((n + 1) / 2)]
-  }'
-}
+# shellcheck source=rounds.sh
+source "$bench/rounds.sh"
 
 echo
 echo "wexal-convert benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -246,8 +237,10 @@ if [ -f "$exe" ] && command -v wine >/dev/null; then
   cmp -s "$data/records_converted.txt" "$data/plain1.out" || fail "wexal-convert.exe --method 1 wrote a different output"
   wine "$exe" --method 2 "$winRecords" || fail "wexal-convert.exe --method 2 failed"
   cmp -s "$data/records_converted2.txt" "$data/plain2.out" || fail "wexal-convert.exe --method 2 wrote a different output"
+  # The native runs take their turns here too, so that each round gives its
+  # own ratio.
   declare -A wineTimes
-  winRuns=(version method1 method2)
+  winRuns=(version method1 method2 native1 native2)
   for ((rep = 0; rep < reps; rep++)); do
     for tool in "${winRuns[@]}"; do
       rm -f "$data/records_converted.txt" "$data/records_converted2.txt"
@@ -257,6 +250,8 @@ if [ -f "$exe" ] && command -v wine >/dev/null; then
         version) wine "$exe" --version >/dev/null ;;
         method1) wine "$exe" --method 1 "$winRecords" ;;
         method2) wine "$exe" --method 2 "$winRecords" ;;
+        native1) "$convert" --method 1 "$records" ;;
+        native2) "$convert" --method 2 "$records" ;;
       esac
       end=$(date +%s%N)
       wineTimes[$tool]+="$((end - start)) "
@@ -264,13 +259,24 @@ if [ -f "$exe" ] && command -v wine >/dev/null; then
   done
   wineserver -k >/dev/null 2>&1 || true
   wineMedian() { tr ' ' '\n' <<<"${wineTimes[$1]}" | grep . | sort -n | awk '{v[NR] = $1} END {printf "%.1f", v[int((NR + 1) / 2)] / 1e6}'; }
-  echo "32-bit Windows build under Wine (median of $reps; 'start-up' is wexal-convert.exe --version; target: <= 1.5 x native):"
+  # The median over the rounds of (the run - the round's start-up) / the
+  # round's native run.
+  netRatio() {
+    awk -v a="${wineTimes[$1]}" -v s="${wineTimes[version]}" -v b="${wineTimes[$2]}" 'BEGIN {
+      n = split(a, x, " "); split(s, z, " "); split(b, y, " ")
+      for (i = 1; i <= n; i++) r[i] = (x[i] - z[i]) / y[i]
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && r[j - 1] > r[j]; j--) { t = r[j]; r[j] = r[j - 1]; r[j - 1] = t }
+      printf "%.2f", r[int((n + 1) / 2)]
+    }'
+  }
+  echo "32-bit Windows build under Wine (median of $reps; 'start-up' is wexal-convert.exe --version; x native: the" \
+    "median of the rounds' ratios, the native build timed in the same rounds; target: <= 1.5 x native):"
   startUp=$(wineMedian version)
   printf '  %-52s %9s ms\n' "start-up under Wine" "$startUp"
   for tool in method1 method2; do
     total=$(wineMedian "$tool")
     net=$(awk -v t="$total" -v s="$startUp" 'BEGIN { printf "%.1f", t - s }')
-    toNative=$(ratio "$net" "${ms[$tool]}")
+    toNative=$(netRatio "$tool" "native${tool#method}")
     printf '  %-52s %9s ms, %s ms less start-up: %s x native  %s, %s x cp\n' "wexal-convert.exe ${argsOf[$tool]}" \
       "$total" "$net" "$toNative" "$(verdict "$toNative" '<=' 1.5)" "$(ratio "$net" "${ms[cp]}")"
   done
@@ -315,5 +321,7 @@ for tool in "${converterRuns[@]}"; do
 done
 echo "  (one-line.hex: $oneLineBytes bytes, a single line of CR-ended records; outputs checked)"
 WEXAL_BUILD=$build BENCH_REPS=$reps bash "$bench/images.sh"  # the memory images of --format
+WEXAL_BUILD=$build BENCH_REPS=$reps bash "$bench/inputs.sh"  # several inputs, S-records, the memory per byte
 WEXAL_BUILD=$build BENCH_REPS=$reps bash "$bench/crc.sh"  # the CRCs of --crc
 WEXAL_BUILD=$build BENCH_REPS=$reps bash "$bench/image-steps.sh"  # range, fill, crc, lanes
+WEXAL_BUILD=$build BENCH_REPS=$reps bash "$bench/writers.sh"  # the record writers of --format alone

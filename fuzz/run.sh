@@ -13,7 +13,7 @@ set -euo pipefail
 
 seconds=${1:-300}
 root=$(cd "$(dirname "$0")/.." && pwd)
-targets=(fuzz_method1 fuzz_method2 fuzz_image fuzz_argv)
+targets=(fuzz_method1 fuzz_method2 fuzz_image fuzz_image_steps fuzz_argv)
 variants=(fuzz fuzz-portable)  # build folders under build/
 jobs=${FUZZ_BUILD_JOBS:-4}
 
@@ -55,6 +55,7 @@ mkdir -p "$shared/artifacts"
 seeds_of() {
   case $1 in
     fuzz_image) echo "$root/fuzz/corpus-image" ;;  # inputs begin with three bytes of options
+    fuzz_image_steps) echo "$root/fuzz/corpus-image-steps" ;;  # inputs begin with 17 bytes of steps
     fuzz_argv) echo "$root/fuzz/corpus-argv" ;;    # arguments, each ended by 0x00
     *) echo "$root/fuzz/corpus" ;;
   esac
