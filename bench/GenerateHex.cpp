@@ -7,6 +7,11 @@
 //   wexal-bench-hex one-line OUT   the same kind of records, each ended by a
 //                                  CR alone, up to 256 MiB in all: one single
 //                                  line for a reader that ends lines at LF
+//   wexal-bench-hex scattered OUT  one million one-byte records, each at an
+//                                  address of its own spread over 4 GiB
+//                                  in no order, a type-04 record before
+//                                  each whose upper 16 bits differ from
+//                                  the last (about 30 MB)
 //   wexal-bench-hex mixed SEED OUT  up to about 1 MB of odd lines for comparing
 //                                  two builds of the converter: records
 //                                  good and bad, short, long and very long
@@ -126,6 +131,26 @@ void WriteImage(HexWriter& out, KeepGoing keepGoing) {
   out.Record(0x01, 0, nullptr, 0);
 }
 
+// One-byte records at a million different addresses: record i at i times an
+// odd number, modulo 2^32, which never repeats.
+void WriteScattered(HexWriter& out) {
+  constexpr std::uint32_t kRecords = 1000000;
+  constexpr std::uint32_t kSpread = 2654435761u;  // odd: i * kSpread is a permutation of 2^32
+  Random random(kSeed);
+  std::uint32_t upper = 0;
+  for (std::uint32_t i = 0; i < kRecords; ++i) {
+    const std::uint32_t address = i * kSpread;
+    if (i == 0 || address >> 16 != upper) {
+      upper = address >> 16;
+      const std::uint8_t value[2] = {static_cast<std::uint8_t>(upper >> 8), static_cast<std::uint8_t>(upper & 0xFF)};
+      out.Record(0x04, 0, value, sizeof value);
+    }
+    const auto byte = static_cast<std::uint8_t>(random.Next());
+    out.Record(0x00, static_cast<std::uint16_t>(address & 0xFFFF), &byte, 1);
+  }
+  out.Record(0x01, 0, nullptr, 0);
+}
+
 // Odd text made of record-like lines; rough adds the bytes that end a
 // conversion early (blank lines, lines without ':', 0x00, 0x1A).
 void WriteMixed(std::FILE* file, std::uint64_t seed, bool rough) {
@@ -172,7 +197,7 @@ void WriteMixed(std::FILE* file, std::uint64_t seed, bool rough) {
 }
 
 int Usage() {
-  std::fputs("usage: wexal-bench-hex records|one-line OUT | mixed SEED OUT\n", stderr);
+  std::fputs("usage: wexal-bench-hex records|one-line|scattered OUT | mixed SEED OUT\n", stderr);
   return 2;
 }
 
@@ -190,15 +215,17 @@ int main(int argc, char** argv) {
     WriteMixed(file, seed, seed % 4 != 0);
     return std::ferror(file) != 0 || std::fclose(file) != 0 ? 1 : 0;
   }
-  if (argc != 3 || (kind != "records" && kind != "one-line")) return Usage();
+  if (argc != 3 || (kind != "records" && kind != "one-line" && kind != "scattered")) return Usage();
 
   std::FILE* file = std::fopen(argv[2], "wb");
   if (file == nullptr) {
     std::perror(argv[2]);
     return 1;
   }
-  HexWriter out(file, kind == "records" ? "\r\n" : "\r");
-  if (kind == "records") {
+  HexWriter out(file, kind == "one-line" ? "\r" : "\r\n");
+  if (kind == "scattered") {
+    WriteScattered(out);
+  } else if (kind == "records") {
     WriteImage(out, [](std::uint64_t, std::uint64_t offset) { return offset < kRecordsData; });
   } else {
     // Room is kept for a type-04 record, the next data record and the EOF record.

@@ -74,7 +74,8 @@ bool ConvertToImage(const ImageRequest& request, std::span<const ImageInput> inp
   StandardErrorProblemSink sink(std::move(names));
   const ImageOutcome outcome = ConvertInputsToImage(request.options, inputs, output, sink);
   if (outcome.crc) {
-    WriteStandardError(CrcReportLine(imageName, *request.options.steps.transforms.crc, *outcome.crc) + u"\n");
+    WriteStandardError(CrcReportLine(Printable(imageName), *request.options.steps.transforms.crc, *outcome.crc) +
+                       u"\n");
   }
   return outcome.Converted();
 }

@@ -65,7 +65,7 @@ const std::u16string_view kUsage =
     u"  --record-bytes N   ihex and srec: data bytes a record, at most (default 16;\n"
     u"                     1 to 255 for ihex, to 252 for srec, whose S2 records\n"
     u"                     hold 251 and S3 records 250)\n"
-    u"                       wexal-convert --format srec --record-bytes 32 firmware.hex\n"
+    u"                       wexal-convert --format srec --record-bytes 32 fw.hex\n"
     u"  --no-header        lattice: the words alone, one a line, as $readmemh reads\n"
     u"                     them\n"
     u"                       wexal-convert --format lattice --no-header firmware.hex\n"
@@ -100,7 +100,7 @@ const std::u16string_view kUsage =
     u"                       wexal-convert --format ihex --lanes 2 -o rom.hex fw.hex\n"
     u"  --lane-bytes B     the bytes a lane takes at a time: 1 (the default) or 2\n"
     u"                       wexal-convert --format bin --lanes 2 --lane-bytes 2 fw.hex\n"
-    u"  --interleave N     the N FILEs, in order, are lanes 0 to N-1 of one image,\n"
+    u"  --interleave N     the N INPUTs, in order, are lanes 0 to N-1 of one image,\n"
     u"                     written to -o OUT (the inverse of --lanes)\n"
     u"                       wexal-convert --format ihex --interleave 2 -o fw.hex\n"
     u"                         rom_0.hex rom_1.hex\n"
@@ -206,6 +206,9 @@ std::optional<UsageError> TakeValue(std::u16string_view name, std::u16string_vie
     const std::optional<std::uint64_t> fill = ParseNumber(value);
     if (!fill || *fill > 0xFF) return Error(u"the fill must be a byte, 0 to 255 (or 0x00 to 0xFF), not ", value);
     parsed.layout.fill = static_cast<std::uint8_t>(*fill);
+  } else if (name == u"--overlap") {
+    if (value != u"later") return Error(u"the overlap rule must be later, not ", value);
+    parsed.overlap = OverlapRule::later;
   } else if (name == u"--record-bytes") {
     parsed.recordBytes = value;
   } else {  // --output

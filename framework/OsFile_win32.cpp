@@ -143,8 +143,17 @@ OsFile OsFile::CreateReplacement(const CString& path) {
   if (IsDirectory(path)) throw CFileException(Cause::isDirectory, path);
   if (IsDevice(path)) return CreateToWrite(path);  // NUL, CON, a pipe: written as it is
   HandleConsoleEnd();
+  // Within the classic limit, the name shortened where that is enough: every
+  // path that can be opened can be replaced.
+  const size_t nameAt = path.find_last_of(u"/\\") + 1;
+  CString base = path;
+  if (base.size() + kReplacementSuffixLength > kMaxPathLength &&
+      nameAt + kReplacementSuffixLength < kMaxPathLength) {
+    base.resize(kMaxPathLength - kReplacementSuffixLength);
+    if (!base.empty() && base.back() >= 0xD800 && base.back() <= 0xDBFF) base.pop_back();
+  }
   for (unsigned attempt = 0;; ++attempt) {
-    CString candidate = ReplacementCandidate(path, attempt);
+    CString candidate = ReplacementCandidate(base, attempt);
     if (candidate.size() > kMaxPathLength) throw CFileException(Cause::pathTooLong, path);
     // CREATE_NEW: a new file of our own, never one that is there already.
     const HANDLE handle = CreateFileW(Wide(candidate), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,

@@ -4,7 +4,8 @@
 // afresh for every run. Every run must end in exit status 0, 1, 2 or 64, and
 // every line on standard error must be "wexal-convert: ..." (a usage or file
 // error), "FILE:LINE..." for a FILE among the arguments or standard input
-// (a problem in a file), or a line of the short usage. A "/" in an argument
+// (a problem in a file; "FILE: ..." for one of the whole file, or its CRC),
+// or a line of the usage. A "/" in an argument
 // becomes "_", so that no run reaches outside its folder; files grow to 64
 // KiB at most (a longer one fails as a full disk does).
 
@@ -114,10 +115,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
   ResetFolder(folder);
   std::vector<CString> wide;
+  // The names a line may begin with: the arguments, and an output named in
+  // the argument of its option (-oOUT, --output=OUT).
   std::vector<CString> names = {u"standard input", u"standard output"};
   for (const std::string& argument : arguments) {
     wide.push_back(Utf16FromUtf8(argument));
     names.push_back(Printable(wide.back()));
+    for (const std::u16string_view option : {std::u16string_view(u"-o"), std::u16string_view(u"--output=")}) {
+      if (StartsWith(wide.back(), option)) names.push_back(Printable(wide.back().substr(option.size())));
+    }
   }
   CString err;
   CaptureStandardError(&err);

@@ -2,8 +2,9 @@
 // bytes choose the options (format, width, byte order, depth, offset, fill,
 // several inputs merged, the later byte winning), the rest is the input
 // file, or when merged the inputs, separated by 0xFF bytes, each a file of
-// records or, after a 0x01 byte and one of its address / 16, a binary file. The converter, run on a real file with several
-// buffer sizes over an older output, must give the model's image, or its
+// records or, after a 0x01 byte and one of its address / 16, a binary file.
+// The converter, run on a real file with two buffer sizes over an older
+// output, must give the model's image, or its
 // problem and the older output untouched. A difference, or a file error,
 // prints the case and aborts, so that the fuzzer keeps the input.
 
@@ -34,6 +35,8 @@ constexpr std::uint8_t kFills[] = {0x00, 0xFF, 0x5A};
 constexpr unsigned kWidths[] = {8, 16, 32, 64};
 constexpr unsigned kFormats = 8;  // the formats, in the order of ImageFormat and of the model's
 constexpr unsigned kRecordBytes[] = {1, 2, 3, 16, 250, 251, 252};
+// Each input runs with the default buffers and with one of the small pairs,
+// picked by its size.
 constexpr BufferSizes kBufferSizes[] = {
     {CStdioFile::kDefaultBufferSize, CStdioFile::kDefaultBufferSize}, {2, 3}, {7, 61}};
 const std::string kOldOutput = "an older image\r\n";
@@ -163,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const Case c = CaseOf(data, size);
   const ImageModelResult model = ImageModelConvert(c.model, c.inputs, kMaxWords);
   if (model.problem.empty() && model.words > kMaxWords) return 0;
-  for (const BufferSizes& sizes : kBufferSizes) {
+  for (const BufferSizes& sizes : {kBufferSizes[0], kBufferSizes[1 + size % 2]}) {
     const Run run = Convert(c, folder, sizes);
     const std::string where = " (read buffer " + std::to_string(sizes.read) + ")";
     if (model.problem.empty()) {

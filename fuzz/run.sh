@@ -13,7 +13,7 @@ set -euo pipefail
 
 seconds=${1:-300}
 root=$(cd "$(dirname "$0")/.." && pwd)
-targets=(fuzz_method1 fuzz_method2 fuzz_image fuzz_argv)
+targets=(fuzz_method1 fuzz_method2 fuzz_image fuzz_image_steps fuzz_argv)
 variants=(fuzz fuzz-portable)  # build folders under build/
 jobs=${FUZZ_BUILD_JOBS:-4}
 
@@ -55,6 +55,7 @@ mkdir -p "$shared/artifacts"
 seeds_of() {
   case $1 in
     fuzz_image) echo "$root/fuzz/corpus-image" ;;  # inputs begin with three bytes of options
+    fuzz_image_steps) echo "$root/fuzz/corpus-image-steps" ;;  # inputs begin with 17 bytes of steps
     fuzz_argv) echo "$root/fuzz/corpus-argv" ;;    # arguments, each ended by 0x00
     *) echo "$root/fuzz/corpus" ;;
   esac
@@ -62,6 +63,12 @@ seeds_of() {
 dictionary_of() {
   if [ "$1" = fuzz_argv ]; then echo "$root/fuzz/argv.dict"; else echo "$root/fuzz/hex.dict"; fi
 }
+
+# A smaller quarantine than AddressSanitizer's 256 MiB: the targets free
+# their buffers on every input, and with the large one each input takes fresh
+# pages from the system. A use after free is still found while the 16 MiB of
+# later frees have not gone by.
+export ASAN_OPTIONS="quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 # Every run at once, each in a folder of its own under the tmpfs.
 names=()

@@ -1,9 +1,11 @@
 #include "convert/formats/QuartusHexWriter.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "convert/formats/ImageText.h"
 #include "convert/formats/RecordText.h"
 #include "convert/image/ImageWords.h"
-#include "convert/words/OutputLine.h"
 
 namespace {
 
@@ -11,45 +13,56 @@ constexpr std::uint64_t kBlockWords = 0x10000;
 // The first block an 02 record's value (16 words a unit) cannot reach.
 constexpr std::uint64_t kFirstLinearBlock = 0x10;
 
-// ":", count, address and type, data, checksum, CR LF.
-constexpr size_t RecordText(size_t dataBytes) { return 1 + 8 + 2 * dataBytes + 2 + 2; }
-
-char* FormatRecord(std::uint8_t type, std::uint16_t address, const std::uint8_t* bytes, unsigned count,
-                   char* out) {
-  const auto size = static_cast<std::uint8_t>(count);
-  *out++ = ':';
-  out = FormatHexByte(size, out);
-  unsigned sum = size + type;
-  out = FormatAddressBytes(address, 2, sum, out);
-  out = FormatHexByte(type, out);
-  out = FormatDataBytes(bytes, count, sum, out);
-  return AppendLineEnd(FormatHexByte(IntelChecksum(sum), out));
-}
-
-class QuartusHexWriter final : public EachWordSink {
+class QuartusHexWriter final : public WordSink {
  public:
-  QuartusHexWriter(CStdioFile& desFile, const ImageLayout& layout) : EachWordSink(layout), desFile_(desFile) {}
+  QuartusHexWriter(CStdioFile& desFile, const ImageLayout& layout)
+      : desFile_(desFile), wordBytes_(layout.wordBytes) {
+    std::memset(fillWord_, layout.fill, sizeof fillWord_);
+  }
+
+  void Words(std::uint64_t, const std::uint8_t* words, size_t count) override {
+    WriteRecords(words, wordBytes_, count);
+  }
+  void Gap(std::uint64_t, std::uint64_t count) override {
+    for (std::uint64_t left = count; left > 0;) {
+      const size_t batch = static_cast<size_t>(std::min<std::uint64_t>(left, kBatchRecords));
+      WriteRecords(fillWord_, 0, batch);
+      left -= batch;
+    }
+  }
 
  private:
-  // An address record, then a word of at most 8 bytes.
-  static constexpr size_t kMaxText = RecordText(2) + RecordText(kMaxWordDigits / 2);
+  // Records written to one room in the output, and their longest text: each
+  // a word of at most 8 bytes and perhaps an address record before it.
+  static constexpr size_t kBatchRecords = 32;
+  static constexpr size_t kMaxBatchText = kBatchRecords * (IntelRecordText(2) + IntelRecordText(kMaxWordDigits / 2));
 
-  void WriteWord(const std::uint8_t* word) override {
-    WriteBuiltLine<kMaxText>(desFile_, [&](char* out) {
-      const std::uint64_t block = next_ / kBlockWords;
-      if (block != block_) {
-        block_ = block;
-        const std::uint64_t value = block < kFirstLinearBlock ? block << 12 : block;
-        const std::uint8_t upper[2] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
-        out = FormatRecord(block < kFirstLinearBlock ? 0x02 : 0x04, 0, upper, 2, out);
-      }
-      out = FormatRecord(0x00, static_cast<std::uint16_t>(next_ % kBlockWords), word, WordBytes(), out);
-      ++next_;
-      return out;
-    });
+  // Writes count words, the next word stride bytes after each, one a record
+  // at the word addresses from next_ on.
+  void WriteRecords(const std::uint8_t* words, size_t stride, size_t count) {
+    for (size_t done = 0; done < count;) {
+      const size_t batch = std::min(count - done, kBatchRecords);
+      WriteBuiltLine<kMaxBatchText>(desFile_, [&](char* out) {
+        for (size_t k = 0; k < batch; ++k) {
+          const std::uint64_t block = next_ / kBlockWords;
+          if (block != block_) [[unlikely]] {
+            block_ = block;
+            out = block < kFirstLinearBlock ? FormatIntelAddressRecord(0x02, block << 12, out)
+                                            : FormatIntelAddressRecord(0x04, block, out);
+          }
+          out = FormatIntelRecord(0x00, static_cast<std::uint16_t>(next_ % kBlockWords), words + (done + k) * stride,
+                                  wordBytes_, out);
+          ++next_;
+        }
+        return out;
+      });
+      done += batch;
+    }
   }
 
   CStdioFile& desFile_;
+  unsigned wordBytes_;
+  std::uint8_t fillWord_[8];
   std::uint64_t next_ = 0;   // the word address of the next word
   std::uint64_t block_ = 0;  // the 64 Ki words the address records now give
 };
@@ -60,5 +73,5 @@ void WriteQuartusHex(const ByteImage& image, const ImageLayout& layout, const Im
                      CStdioFile& desFile) {
   QuartusHexWriter writer(desFile, layout);
   SendAllWords(image, layout, DenseWordCount(image, layout), writer);
-  desFile.WriteString(":00000001FF\r\n");
+  desFile.WriteString(kIntelEndOfFile);
 }

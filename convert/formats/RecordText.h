@@ -1,16 +1,18 @@
 #pragma once
 // What the record formats (ihex, srec, quartus-hex) share: data bytes as hex
-// digits with their sum, the two checksums, and the cutting of an image's
-// bytes into records.
+// digits with their sum, the two checksums, the Intel HEX record, and the
+// cutting of an image's bytes into records.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "convert/image/ByteImage.h"
 #include "convert/records/HexDigits.h"
 #include "convert/records/HexRuns.h"
+#include "convert/words/OutputLine.h"
 
 // Writes the upper-case hex digits of count bytes; adds the bytes to sum;
 // returns the end.
@@ -68,44 +70,84 @@ inline char* FormatAddressBytes(std::uint64_t value, unsigned bytes, unsigned& s
   return out;
 }
 
+// The longest text of an Intel HEX record of dataBytes data bytes: ":",
+// count, address and type, data, checksum, CR LF.
+constexpr size_t IntelRecordText(size_t dataBytes) { return 1 + 8 + 2 * dataBytes + 2 + 2; }
+
+inline constexpr std::string_view kIntelEndOfFile = ":00000001FF\r\n";
+
+// Writes the Intel HEX record of type with count data bytes at address (16
+// bits); returns the end.
+inline char* FormatIntelRecord(std::uint8_t type, std::uint16_t address, const std::uint8_t* bytes, size_t count,
+                               char* out) {
+  const auto size = static_cast<std::uint8_t>(count);
+  *out++ = ':';
+  out = FormatHexByte(size, out);
+  unsigned sum = size + type;
+  out = FormatAddressBytes(address, 2, sum, out);
+  out = FormatHexByte(type, out);
+  out = FormatDataBytes(bytes, count, sum, out);
+  return AppendLineEnd(FormatHexByte(IntelChecksum(sum), out));
+}
+
+// Writes the address record (02 or 04, as type says) with the 16-bit value;
+// returns the end.
+inline char* FormatIntelAddressRecord(std::uint8_t type, std::uint64_t value, char* out) {
+  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+  return FormatIntelRecord(type, 0, bytes, 2, out);
+}
+
 // Cuts the bytes of image from byte address offset on into records of at
 // most recordBytes (1 to 255) bytes each, in ascending address order, and
-// calls emit(address, bytes, count) for each, address counted from offset.
-// A record never spans a gap, nor, when blockBytes is not 0, a multiple of
-// blockBytes (a power of two); runs that meet are one. No byte of image is
-// below offset.
+// calls emit(address, bytes, count, records) for records consecutive
+// records of count bytes each (most often many of recordBytes straight from
+// a run, sometimes one shorter), address counted from offset. A record never
+// spans a gap, nor, when blockBytes is not 0, a multiple of blockBytes (a
+// power of two), and the records of one call lie in one such block; runs
+// that meet are one. No byte of image is below offset.
 template <class Emit>
 void ForEachRecord(const ByteImage& image, std::uint64_t offset, unsigned recordBytes, std::uint64_t blockBytes,
                    Emit&& emit) {
   std::uint8_t pending[255];  // a record that the next run may go on with
   size_t pendingSize = 0;
   std::uint64_t pendingAt = 0;
+  // The bytes from at up to the next multiple of blockBytes.
+  const auto inBlock = [blockBytes](std::uint64_t at) {
+    return blockBytes == 0 ? UINT64_MAX : blockBytes - (at & (blockBytes - 1));
+  };
   image.ForEachRun([&](std::uint64_t start, const std::uint8_t* bytes, size_t size) {
     std::uint64_t at = start - offset;
     if (pendingSize > 0 && at != pendingAt + pendingSize) {
-      emit(pendingAt, static_cast<const std::uint8_t*>(pending), pendingSize);
+      emit(pendingAt, static_cast<const std::uint8_t*>(pending), pendingSize, size_t{1});
       pendingSize = 0;
     }
     while (size > 0) {
+      const std::uint64_t blockRoom = inBlock(at);
       // The bytes the record that holds at can still take.
-      size_t room = recordBytes - pendingSize;
-      if (blockBytes != 0) room = static_cast<size_t>(std::min<std::uint64_t>(room, blockBytes - (at & (blockBytes - 1))));
+      const auto room = static_cast<size_t>(std::min<std::uint64_t>(recordBytes - pendingSize, blockRoom));
+      if (pendingSize == 0 && room == recordBytes && size >= recordBytes) {
+        // Whole records straight from the run.
+        const auto records = static_cast<size_t>(std::min<std::uint64_t>(size, blockRoom) / recordBytes);
+        emit(at, bytes, size_t{recordBytes}, records);
+        at += records * recordBytes;
+        bytes += records * recordBytes;
+        size -= records * recordBytes;
+        continue;
+      }
+      // A record shorter than recordBytes (at a block's end) or one that the
+      // next run may go on with.
       const size_t take = std::min(room, size);
-      if (pendingSize == 0 && take == room) {
-        emit(at, bytes, take);
-      } else {
-        if (pendingSize == 0) pendingAt = at;
-        std::memcpy(pending + pendingSize, bytes, take);
-        pendingSize += take;
-        if (take == room) {
-          emit(pendingAt, static_cast<const std::uint8_t*>(pending), pendingSize);
-          pendingSize = 0;
-        }
+      if (pendingSize == 0) pendingAt = at;
+      std::memcpy(pending + pendingSize, bytes, take);
+      pendingSize += take;
+      if (take == room) {
+        emit(pendingAt, static_cast<const std::uint8_t*>(pending), pendingSize, size_t{1});
+        pendingSize = 0;
       }
       at += take;
       bytes += take;
       size -= take;
     }
   });
-  if (pendingSize > 0) emit(pendingAt, static_cast<const std::uint8_t*>(pending), pendingSize);
+  if (pendingSize > 0) emit(pendingAt, static_cast<const std::uint8_t*>(pending), pendingSize, size_t{1});
 }

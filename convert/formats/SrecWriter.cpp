@@ -12,11 +12,13 @@ unsigned AddressBytes(SrecKind kind) { return 2 + static_cast<unsigned>(kind); }
 
 // "S", type, count, address (at most 4 bytes), data, checksum, CR LF.
 constexpr size_t kMaxRecordText = 2 + 2 * kMaxCount + 2;
+// Data records written to one room in the output.
+constexpr size_t kBatchRecords = 32;
 
 // Writes the record of type with an address of addressBytes bytes and count
 // data bytes.
-char* FormatSrecRecord(char type, unsigned addressBytes, std::uint64_t address, const std::uint8_t* bytes,
-                       size_t count, char* out) {
+inline char* FormatSrecRecord(char type, unsigned addressBytes, std::uint64_t address, const std::uint8_t* bytes,
+                              size_t count, char* out) {
   const auto size = static_cast<std::uint8_t>(addressBytes + count + 1);
   *out++ = 'S';
   *out++ = type;
@@ -25,6 +27,17 @@ char* FormatSrecRecord(char type, unsigned addressBytes, std::uint64_t address, 
   out = FormatAddressBytes(address, addressBytes, sum, out);
   out = FormatDataBytes(bytes, count, sum, out);
   return AppendLineEnd(FormatHexByte(SrecChecksum(sum), out));
+}
+
+// Writes records data records of count bytes each from address on, with
+// addresses of kAddressBytes bytes.
+template <unsigned kAddressBytes>
+char* FormatDataRecords(std::uint64_t address, const std::uint8_t* bytes, size_t count, size_t records, char* out) {
+  constexpr char kType = static_cast<char>('0' + kAddressBytes - 1);
+  for (size_t k = 0; k < records; ++k) {
+    out = FormatSrecRecord(kType, kAddressBytes, address + k * count, bytes + k * count, count, out);
+  }
+  return out;
 }
 
 void WriteSrecRecord(CStdioFile& desFile, char type, unsigned addressBytes, std::uint64_t address,
@@ -54,13 +67,25 @@ void WriteSrec(const ByteImage& image, const ImageLayout& layout, const ImageWri
                CStdioFile& desFile) {
   const SrecKind kind = KindFor(image.Empty() ? 0 : image.End() - 1 - layout.offset);
   const unsigned addressBytes = AddressBytes(kind);
-  const char dataType = static_cast<char>('1' + static_cast<int>(kind));
   WriteSrecRecord(desFile, '0', 2, 0);
   std::uint64_t records = 0;
   ForEachRecord(image, layout.offset, options.recordBytes, 0,
-                [&](std::uint64_t address, const std::uint8_t* bytes, size_t count) {
-                  WriteSrecRecord(desFile, dataType, addressBytes, address, bytes, count);
-                  ++records;
+                [&](std::uint64_t address, const std::uint8_t* bytes, size_t count, size_t many) {
+                  for (size_t done = 0; done < many;) {
+                    const size_t batch = std::min(many - done, kBatchRecords);
+                    WriteBuiltLine<kBatchRecords * kMaxRecordText>(desFile, [&](char* out) {
+                      switch (kind) {
+                        case SrecKind::s1: return FormatDataRecords<2>(address, bytes, count, batch, out);
+                        case SrecKind::s2: return FormatDataRecords<3>(address, bytes, count, batch, out);
+                        case SrecKind::s3: break;
+                      }
+                      return FormatDataRecords<4>(address, bytes, count, batch, out);
+                    });
+                    address += batch * count;
+                    bytes += batch * count;
+                    done += batch;
+                  }
+                  records += many;
                 });
   if (records <= 0xFFFF) {
     WriteSrecRecord(desFile, '5', 2, records);

@@ -16,6 +16,7 @@ BytePlace ByteImage::Piece::PlaceOf(size_t offset) const {
 // record's bytes all in one block.
 void ByteImage::PutPiece(std::uint64_t address, const std::uint8_t* bytes, size_t size, const ByteSource& source) {
   const bool splits = source.byOffset || source.input == ByteSource::kNoInput;
+  std::uint64_t place = source.place;  // of the piece's first byte
   while (size > 0) {
     const size_t take = splits ? std::min(size, arena_.RoomLeft() > 0 ? arena_.RoomLeft() : ByteArena::kBlockSize)
                                : size;
@@ -25,11 +26,12 @@ void ByteImage::PutPiece(std::uint64_t address, const std::uint8_t* bytes, size_
     arena_.Take(take);
     if (address < end_) ordered_ = false;
     const auto unit = static_cast<std::uint32_t>(source.byOffset || source.input == ByteSource::kNoInput ? 0 : take);
-    pieces_.push_back({address, position, source.place, static_cast<std::uint32_t>(take) | unit << Piece::kUnitShift,
+    pieces_.push_back({address, position, place, static_cast<std::uint32_t>(take) | unit << Piece::kUnitShift,
                        source.input, source.column});
     lastEnd_ = address + take;
     end_ = std::max(end_, lastEnd_);
-    nextPlace_ = source.byOffset ? source.place + take : source.place + 1;
+    nextPlace_ = source.byOffset ? place + take : place + 1;
+    if (source.byOffset) place += take;
     address += take;
     bytes += take;
     size -= take;

@@ -61,6 +61,49 @@ class Reader {
       const auto others = static_cast<std::uint8_t>(sum - bytes_[count]);
       return At(ProblemKind::checksumMismatch, line, kCountAt + checksumAt, static_cast<std::uint8_t>(~others));
     }
+    return TakeRecord(type, line, count);
+  }
+
+  // The one-step path: the next line, when it is a sound record (hex
+  // digits, as long as its count says, a known type, a right checksum) all
+  // in the read buffer, taken straight from the buffer; then its problem,
+  // if any, in problem. False, having read nothing, for any other line.
+  bool TakeSoundLine(std::optional<Problem>& problem) {
+    const std::string_view ahead = sourceFile_.BytesAhead();
+    if (ahead.size() < kShortestLine || ahead[0] != 'S' || ended_) return false;
+    const char* const text = ahead.data();
+    const char typeDigit = text[1];
+    if (typeDigit < '0' || typeDigit > '9' || typeDigit == '4') return false;
+    const int count = HexPairValue(text + kCountAt);
+    const auto type = static_cast<unsigned>(typeDigit - '0');
+    if (count < static_cast<int>(kAddressBytes[type]) + 1) return false;
+    const size_t textEnd = kCountAt + 2 * (static_cast<size_t>(count) + 1);  // where the line end must be
+    if (textEnd >= ahead.size()) return false;
+    size_t lineEnd = 1;
+    if (text[textEnd] != '\n') {
+      if (text[textEnd] != '\r' || textEnd + 1 == ahead.size() || text[textEnd + 1] != '\n') return false;
+      lineEnd = 2;
+    }
+    // Hex digits alone hold no line end, 0x00 or 0x1A.
+    std::uint8_t sum = 0;
+    if (!DecodeIfHexDigits(text + kCountAt, textEnd - kCountAt, bytes_, sum) || sum != 0xFF) return false;
+    sourceFile_.TakeLine(textEnd, lineEnd);
+    problem = TakeRecord(type, sourceFile_.LineNumber(), static_cast<size_t>(count));
+    return true;
+  }
+
+  bool Ended() const { return ended_; }
+
+ private:
+  // The shortest record line: "S", the type, count, a 16-bit address,
+  // checksum, LF.
+  static constexpr size_t kShortestLine = 2 + 2 * 4 + 1;
+
+  // What a checked record of type on line, its count bytes decoded in
+  // bytes_ (after the count), does: data to the sink, a record count
+  // compared, the end noted. Its problem, if any.
+  std::optional<Problem> TakeRecord(unsigned type, std::uint64_t line, size_t count) {
+    const unsigned addressBytes = kAddressBytes[type];
     std::uint64_t address = 0;
     for (unsigned i = 1; i <= addressBytes; ++i) address = address << 8 | bytes_[i];
     const size_t dataBytes = count - addressBytes - 1;
@@ -76,7 +119,7 @@ class Reader {
       case 6:
         if (address != dataRecords_) {
           Problem problem = At(ProblemKind::srecCountWrong, line, kCountAt + 2);
-          problem.value = static_cast<std::uint8_t>(text[1]);
+          problem.value = static_cast<std::uint8_t>('0' + type);
           problem.number = address;
           problem.address = dataRecords_;
           return problem;
@@ -89,9 +132,6 @@ class Reader {
     }
   }
 
-  bool Ended() const { return ended_; }
-
- private:
   static bool AllHexDigitsEven(std::string_view digits) {
     std::uint8_t ignored = 0;
     return digits.size() % 2 == 0 && SumIfHexDigits(digits.data(), digits.size(), ignored);
@@ -110,13 +150,21 @@ class Reader {
 ConvertOutcome ReadSRecords(CStdioFile& sourceFile, bool lineStarted, DataRecordSink& data, ProblemSink& sink) {
   Reader reader(sourceFile, data);
   bool recordSeen = false;
-  for (bool more = lineStarted || sourceFile.ReadLine(); more; more = sourceFile.ReadLine()) {
+  const auto stop = [&sink](const Problem& problem) {
+    sink.Report(problem);
+    return ConvertOutcome{problem};
+  };
+  for (bool started = lineStarted;; started = false) {
+    std::optional<Problem> problem;
+    if (!started && reader.TakeSoundLine(problem)) {
+      recordSeen = true;
+      if (problem) return stop(*problem);
+      continue;
+    }
+    if (!started && !sourceFile.ReadLine()) break;
     if (sourceFile.LineText().empty()) continue;  // a blank line
     recordSeen = true;
-    if (std::optional<Problem> problem = reader.TakeLine()) {
-      sink.Report(*problem);
-      return {problem};
-    }
+    if ((problem = reader.TakeLine())) return stop(*problem);
   }
   if (!recordSeen) {
     const Problem problem = NoRecord();

@@ -119,25 +119,41 @@ struct IntelRecord {
 
 std::vector<IntelRecord> ReadIntelRecords(const std::string& text) {
   std::vector<IntelRecord> records;
-  std::istringstream lines(text);
+  const auto nibble = [](char c) { return static_cast<unsigned>(c <= '9' ? c - '0' : c - 'A' + 10); };
   bool ended = false;
-  for (std::string line; std::getline(lines, line);) {
-    EXPECT_FALSE(ended) << "a line after the end-of-file record: " << line;
-    EXPECT_EQ(line.back(), '\r') << line;
-    line.pop_back();
-    EXPECT_EQ(line[0], ':') << line;
-    EXPECT_EQ(line.find_first_not_of("0123456789ABCDEF", 1), std::string::npos) << line;
-    std::vector<std::uint8_t> bytes;
-    for (size_t i = 1; i + 1 < line.size(); i += 2) {
-      bytes.push_back(static_cast<std::uint8_t>(std::stoul(line.substr(i, 2), nullptr, 16)));
+  for (size_t at = 0; at < text.size();) {
+    const size_t lineEnd = text.find("\r\n", at);
+    if (lineEnd == std::string::npos) {
+      ADD_FAILURE() << "a line without CR LF at " << at;
+      break;
     }
+    const std::string_view line(text.data() + at, lineEnd - at);
+    at = lineEnd + 2;
+    if (ended || line.size() < 11 || line[0] != ':' || line.size() % 2 == 0 ||
+        line.find_first_not_of("0123456789ABCDEF", 1) != std::string_view::npos) {
+      ADD_FAILURE() << "not a record" << (ended ? " after the end-of-file record: " : ": ") << line;
+      break;
+    }
+    IntelRecord record;
     unsigned sum = 0;
-    for (const std::uint8_t byte : bytes) sum += byte;
-    EXPECT_EQ(sum % 256, 0u) << "checksum of " << line;
-    EXPECT_EQ(bytes.size(), bytes.at(0) + 5u) << "count of " << line;
-    records.push_back({bytes[3], static_cast<std::uint16_t>(bytes[1] << 8 | bytes[2]),
-                       std::vector<std::uint8_t>(bytes.begin() + 4, bytes.end() - 1)});
-    ended = bytes[3] == 0x01;
+    std::uint8_t bytes[4];
+    for (size_t i = 1; i + 1 < line.size(); i += 2) {
+      const auto byte = static_cast<std::uint8_t>(nibble(line[i]) << 4 | nibble(line[i + 1]));
+      sum += byte;
+      if (i < 9) {
+        bytes[i / 2] = byte;
+      } else if (i + 2 < line.size()) {
+        record.data.push_back(byte);
+      }
+    }
+    if (sum % 256 != 0 || record.data.size() != bytes[0]) {
+      ADD_FAILURE() << "a wrong checksum or count: " << line;
+      break;
+    }
+    record.address = static_cast<std::uint16_t>(bytes[1] << 8 | bytes[2]);
+    record.type = bytes[3];
+    ended = record.type == 0x01;
+    records.push_back(std::move(record));
   }
   EXPECT_TRUE(ended) << "no end-of-file record";
   return records;
@@ -160,6 +176,7 @@ TEST(RecordImages, IhexTakesUpTo255BytesARecord) {
 // them: an 02 record's value x 16, an 04 record's value x 65536, is the word
 // address of the records after it (each record's address a word address),
 // and a record holds one word of wordBytes bytes, most significant first.
+// Words come in ascending order, each once.
 std::map<std::uint64_t, std::vector<std::uint8_t>> ReadQuartusWords(const std::string& text, unsigned wordBytes) {
   std::map<std::uint64_t, std::vector<std::uint8_t>> words;
   std::uint64_t base = 0;
@@ -169,10 +186,14 @@ std::map<std::uint64_t, std::vector<std::uint8_t>> ReadQuartusWords(const std::s
       EXPECT_EQ(record.data.size(), 2u);
       base = std::uint64_t{record.data[0] * 256u + record.data[1]} << (record.type == 0x02 ? 4 : 16);
     } else if (record.type == 0x00) {
-      EXPECT_EQ(record.data.size(), wordBytes) << "one word a record";
-      EXPECT_TRUE(words.emplace(base + record.address, record.data).second) << "a word written twice";
-    } else {
-      EXPECT_EQ(record.type, 0x01) << "a record Quartus does not take";
+      if (record.data.size() != wordBytes) ADD_FAILURE() << "not one word in the record at " << record.address;
+      const std::uint64_t word = base + record.address;
+      if (!words.empty() && word <= words.rbegin()->first) {
+        ADD_FAILURE() << "word " << word << " after word " << words.rbegin()->first;
+      }
+      words.emplace_hint(words.end(), word, record.data);
+    } else if (record.type != 0x01) {
+      ADD_FAILURE() << "a record Quartus does not take: type " << unsigned{record.type};
     }
   }
   return words;

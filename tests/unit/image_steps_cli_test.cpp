@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,63 @@ TEST(ImageStepsCommandLine, AnOutputThatIsAnInputIsRefused) {
   }
   EXPECT_EQ(ReadBytes(dir.File("a.hex")), HexRecord(0x0000, {1, 2}) + kEndOfFile);
   EXPECT_EQ(ReadBytes(dir.File("b.hex")), HexRecord(0x0000, {3, 4}) + kEndOfFile);
+}
+
+// The read-me's worked examples, as written there, on the example file.
+TEST(ImageStepsCommandLine, TheReadMeExamplesRunAsWritten) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path() / "examples");
+  WriteBytes(dir.File("examples/blink.hex"), ReadBytes(Utf16FromUtf8(WEXAL_SOURCE_DIR "/examples/blink.hex")));
+  const std::string readMe = ReadBytes(Utf16FromUtf8(WEXAL_SOURCE_DIR "/README.md"));
+  const CliRun crc = RunCli(dir, {"--format", "bin", "--fill", "0xFF", "--fill-range", "0:0x400", "--crc", "crc32",
+                                  "--crc-at", "0x3FC", "-o", "blink-flash.bin", "examples/blink.hex"});
+  ASSERT_EQ(crc.status, 0) << crc.err;
+  EXPECT_NE(readMe.find("    " + crc.err), std::string::npos) << crc.err;
+  EXPECT_EQ(ReadBytes(dir.File("blink-flash.bin")).size(), 1024U);
+  const CliRun split = RunCli(dir, {"--format", "ihex", "--lanes", "2", "-o", "rom.hex", "examples/blink.hex"});
+  ASSERT_EQ(split.status, 0) << split.err;
+  std::string shown;
+  for (const char c : ReadBytes(dir.File("rom_0.hex"))) {
+    if (c == '\n') shown += "\n    ";
+    if (c != '\r' && c != '\n') shown += c;
+  }
+  EXPECT_NE(readMe.find("$ cat rom_0.hex\n    " + shown), std::string::npos) << shown;
+  const CliRun join = RunCli(dir, {"--format", "ihex", "--interleave", "2", "-o", "joined.hex", "rom_0.hex", "rom_1.hex"});
+  ASSERT_EQ(join.status, 0) << join.err;
+  ASSERT_EQ(RunCli(dir, {"--format", "ihex", "-o", "plain.hex", "examples/blink.hex"}).status, 0);
+  EXPECT_EQ(ReadBytes(dir.File("joined.hex")), ReadBytes(dir.File("plain.hex")));
+  if (HaveProgram("srec_cat")) {
+    const ShellRun same = Shell("cd " + Quoted(dir.Path().string()) +
+                                " && srec_cat examples/blink.hex -intel -fill 0xFF 0 0x3FC -crc32-l-e 0x3FC -o - -binary"
+                                " | cmp - blink-flash.bin");
+    EXPECT_EQ(same.status, 0) << same.out;
+  }
+}
+
+// Dense lanes joined again from the binary files themselves: the bytes
+// back in place, the gaps filled.
+TEST(ImageStepsCommandLine, BinaryLanesJoinBackWithTheGapsFilled) {
+  TempDir dir;
+  WriteBytes(dir.File("fw.hex"), HexRecord(0x0001, {1, 2, 3}) + HexRecord(0x0008, {8, 9}) + kEndOfFile);
+  ASSERT_EQ(RunCli(dir, {"--format", "bin", "--width", "8", "--fill", "0xEE", "--lanes", "2", "-o", "rom.bin", "fw.hex"})
+                .status,
+            0);
+  const CliRun join = RunCli(dir, {"--format", "bin", "--width", "8", "--interleave", "2", "-o", "-", "--binary-at", "0",
+                                   "rom_0.bin", "--binary-at", "0", "rom_1.bin"});
+  EXPECT_EQ(join.status, 0) << join.err;
+  EXPECT_EQ(join.out, std::string("\xEE\x01\x02\x03\xEE\xEE\xEE\xEE\x08\x09", 10));
+}
+
+// The steps take the merged image: one CRC over both inputs.
+TEST(ImageStepsCommandLine, TheStepsTakeTheMergedImage) {
+  TempDir dir;
+  WriteBytes(dir.File("boot.hex"), HexRecord(0x0000, {'1', '2', '3', '4'}) + kEndOfFile);
+  WriteBytes(dir.File("app.hex"), HexRecord(0x0004, {'5', '6', '7', '8', '9'}) + kEndOfFile);
+  const CliRun run = RunCli(dir, {"--format", "bin", "--width", "8", "--merge", "-o", "fw.bin", "--crc", "crc32",
+                                  "--crc-at", "9", "boot.hex", "app.hex"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "fw.bin: crc32 0xCBF43926 over 0x00000000..0x00000008 stored at 0x00000009\n");
+  EXPECT_EQ(ReadBytes(dir.File("fw.bin")), "123456789\x26\x39\xF4\xCB");
 }
 
 }  // namespace

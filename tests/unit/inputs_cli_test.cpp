@@ -82,6 +82,25 @@ TEST(InputsCommandLine, AnOutputThatIsOneOfTheInputsIsRefused) {
   EXPECT_EQ(ReadBytes(dir.File("b.bin")), "x");
 }
 
+// The everyday jobs of the read-me, each one command.
+TEST(InputsCommandLine, TheReadMesJobsRunAsWritten) {
+  TempDir dir;
+  WriteBytes(dir.File("boot.hex"), kBoot);
+  WriteBytes(dir.File("app.hex"), kApp);
+  WriteBytes(dir.File("blob.bin"), "\x11\x22\x33");
+  WriteBytes(dir.File("firmware.srec"), "S0030000FC\r\nS10500040506EB\r\nS9030000FC\r\n");
+  const CliRun merged = RunCli(dir, {"--format", "vmem", "--merge", "-o", "firmware.vmem", "boot.hex", "app.hex"});
+  EXPECT_EQ(merged.status, 0) << merged.err;
+  EXPECT_EQ(ReadBytes(dir.File("firmware.vmem")), "@0000 0201\r\n@0002 0605\r\n");
+  const CliRun mif = RunCli(dir, {"--format", "mif", "--depth", "16384", "-o", "rom.mif", "--binary-at", "0x4000",
+                                  "blob.bin"});
+  EXPECT_EQ(mif.status, 0) << mif.err;
+  EXPECT_NE(ReadBytes(dir.File("rom.mif")).find("2000 : 2211;\r\n2001 : 0033;\r\n"), std::string::npos);
+  const CliRun vmem = RunCli(dir, {"--format", "vmem", "firmware.srec"});
+  EXPECT_EQ(vmem.status, 0) << vmem.err;
+  EXPECT_EQ(ReadBytes(dir.File("firmware.vmem")), "@0002 0605\r\n");
+}
+
 TEST(InputsCommandLine, UsageErrorsSayWhichAndExit64) {
   TempDir dir;
   WriteBytes(dir.File("a.hex"), kBoot);

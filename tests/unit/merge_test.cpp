@@ -36,6 +36,7 @@ Merged Merge(const std::vector<InputFile>& files, OverlapRule rule = OverlapRule
   }
   ImageOptions options = ImageOf(ImageFormat::vmem, width);
   options.overlap = rule;
+  options.layout.depth = 256;
   struct Recorder final : ProblemSink {
     std::vector<InputName> names;
     std::string folder;
@@ -122,6 +123,14 @@ TEST(Merge, InputsGoIntoOneImageAndBytesSetTwiceAreSettled) {
       {"a problem in one input stops them all",
        {{"a.hex", ":0100000000FE\r\n"}, {"b.hex", a}}, OverlapRule::refuse, "",
        {"a.hex:1:12: checksum mismatch (expected FF)"}},
+      {"an empty binary input", {{"a.hex", a}, {"blob.bin", "", 0}}, OverlapRule::refuse, "",
+       {"blob.bin: the file is empty"}},
+      {"an input without any record", {{"a.hex", a}, {"b.hex", "\r\n"}}, OverlapRule::refuse, "",
+       {"b.hex: no record in the file"}},
+      {"an input of neither format", {{"a.hex", a}, {"b.txt", "hello\r\n"}}, OverlapRule::refuse, "",
+       {"b.txt:1:1: neither Intel HEX (':') nor Motorola S-records ('S'): the two formats read"}},
+      {"a binary byte beyond the depth names its offset", {{"big.bin", std::string(300, 'x'), 0}},
+       OverlapRule::refuse, "", {"big.bin:+0x100: byte 0x00000100 is beyond the depth of 256 words"}},
       {"warnings of every input", {{"a.hex", HexRecord(0, {1})}, {"b.hex", HexRecord(1, {2})}}, OverlapRule::refuse,
        "@0000 01 02\r\n", {"a.hex:2: warning: no end-of-file record", "b.hex:2: warning: no end-of-file record"}},
   };

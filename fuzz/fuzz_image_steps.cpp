@@ -1,0 +1,169 @@
+// Fuzz target: the image steps between reading and writing (range, fill
+// range, CRC, lanes, and the lanes joined again) over arbitrary images. The
+// first 17 bytes choose the steps, the rest are sections of bytes at
+// ascending addresses. The converter's steps must give the model's image,
+// lanes and CRC, or its refusal; the lanes joined must give the image back.
+// A difference prints the case and aborts, so that the fuzzer keeps the
+// input.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "convert/image/Transforms.h"
+#include "fuzz/StepsModel.h"
+
+namespace {
+
+constexpr std::uint64_t kOffsets[] = {0, 1, 2, 3, 0x10, 0xFFFF, 0x10001, 0x8000000};
+constexpr std::uint8_t kFills[] = {0x00, 0xFF, 0x5A};
+
+// An address from two bytes, below 4 KiB: the model fills and sums one
+// byte at a time.
+unsigned U12(const std::uint8_t* p) { return (p[0] | unsigned{p[1]} << 8) & 0xFFF; }
+
+struct Case {
+  ImageTransforms transforms;
+  StepsModelRequest model;
+  std::uint8_t fill = 0;
+  ModelBytes bytes;
+};
+
+// The range from two such addresses above base, or none when they make none.
+std::optional<AddressRange> RangeOf(const std::uint8_t* p, std::uint64_t base) {
+  const std::uint64_t start = base + U12(p);
+  const std::uint64_t end = base + U12(p + 2);
+  if (start >= end) return std::nullopt;
+  return AddressRange{start, end};
+}
+
+std::optional<ModelRange> ModelOf(const std::optional<AddressRange>& range) {
+  if (!range) return std::nullopt;
+  return ModelRange{range->start, range->end};
+}
+
+Case CaseOf(const std::uint8_t* data, size_t size) {
+  Case c;
+  const std::uint8_t flags = data[0];
+  const std::uint64_t offset = kOffsets[data[2] % std::size(kOffsets)];
+  c.fill = kFills[data[2] / std::size(kOffsets) % std::size(kFills)];
+  ImageTransforms& t = c.transforms;
+  if ((flags & 1) != 0) t.range = RangeOf(data + 3, offset);
+  if ((flags & 2) != 0) t.fillRange = RangeOf(data + 7, offset);
+  if ((flags & 4) != 0) {
+    const CrcKind& kind = kCrcKinds[data[1] % std::size(kCrcKinds)];
+    std::optional<AddressRange> over = (flags & 32) != 0 ? RangeOf(data + 13, offset) : std::nullopt;
+    const std::uint64_t at = offset + U12(data + 11);
+    if (over && over->Overlaps({at, at + kind.parameters.Bytes()})) over.reset();  // a usage error
+    t.crc = CrcPlacement{&kind, at, over, (flags & 16) != 0};
+  }
+  if ((flags & 8) != 0) {
+    t.lanes = 2 + data[1] / 8 % 4;
+    t.laneBytes = (flags & 64) != 0 ? 2 : 1;
+  }
+  t.offset = offset;
+  t.bounds = {offset, UINT64_MAX};
+
+  c.model.range = ModelOf(t.range);
+  c.model.fillRange = ModelOf(t.fillRange);
+  if (t.crc) {
+    const CrcParameters& p = t.crc->kind->parameters;
+    c.model.crc = ModelCrc{p.width, p.poly, p.init, p.reflectIn, p.reflectOut, p.xorOut, t.crc->at,
+                           ModelOf(t.crc->range), t.crc->bigEndian};
+  }
+  c.model.offset = offset;
+  c.model.lanes = t.lanes;
+  c.model.laneBytes = t.laneBytes;
+  c.model.fill = c.fill;
+
+  // Sections: a gap (a byte), a length (a byte), the bytes; the first gap
+  // counted from just below the offset, so that a section may start below it.
+  std::uint64_t at = offset >= 4 ? offset - 4 : 0;
+  for (size_t i = 17; i + 2 <= size;) {
+    at += data[i];
+    const size_t length = std::min<size_t>(data[i + 1], size - i - 2);
+    for (size_t j = 0; j < length; ++j) c.bytes[at++] = data[i + 2 + j];
+    i += 2 + length;
+  }
+  return c;
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "\nfuzz: %s\n", what.c_str());
+  std::abort();
+}
+
+ByteImage ImageOf(const ModelBytes& bytes) {
+  ByteImage image;
+  // A run at a time, as a reader puts them.
+  std::vector<std::uint8_t> run;
+  std::uint64_t start = 0;
+  auto flush = [&] {
+    if (!run.empty()) image.Put(start, run.data(), run.size(), ByteSource{0, 1, 10, false});
+    run.clear();
+  };
+  for (const auto& [address, value] : bytes) {
+    if (run.empty() || start + run.size() != address || run.size() == 64) {
+      flush();
+      start = address;
+    }
+    run.push_back(value);
+  }
+  flush();
+  if (image.Finish(OverlapRule::refuse)) Fail("the sections overlap");
+  return image;
+}
+
+ModelBytes BytesOf(const ByteImage& image) {
+  ModelBytes bytes;
+  image.ForEachRun([&](std::uint64_t address, const std::uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) bytes[address + i] = data[i];
+  });
+  return bytes;
+}
+
+const char* RefusalName(TransformRefusal refusal) {
+  switch (refusal) {
+    case TransformRefusal::crcOverNothing:
+      return "crc over nothing";
+    case TransformRefusal::crcOnInputBytes:
+      return "crc on input bytes";
+    case TransformRefusal::outsideBounds:
+      return "outside";
+  }
+  return "?";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  if (size < 17) return 0;
+  const Case c = CaseOf(data, size);
+  const StepsModelResult model = StepsModelRun(c.model, c.bytes);
+  const TransformOutcome outcome = TransformImage(ImageOf(c.bytes), c.transforms, c.fill);
+  const std::string refusal = outcome.refusal ? RefusalName(*outcome.refusal) : "";
+  if (refusal != model.refusal) Fail("refusal: model '" + model.refusal + "', steps '" + refusal + "'");
+  if (!refusal.empty()) {
+    if (refusal != "crc over nothing" && outcome.refusalAddress != model.refusalAddress) Fail("refusal address");
+    return 0;
+  }
+  if (c.transforms.crc) {
+    if (!outcome.crc || outcome.crc->value != model.crcValue || outcome.crc->over.start != model.crcOver.start ||
+        outcome.crc->over.end != model.crcOver.end) {
+      Fail("crc differs");
+    }
+  }
+  if (c.transforms.lanes <= 1) {
+    if (outcome.images.size() != 1 || BytesOf(outcome.images[0]) != model.image) Fail("image differs");
+    return 0;
+  }
+  if (outcome.images.size() != c.transforms.lanes) Fail("lane count");
+  for (size_t lane = 0; lane < outcome.images.size(); ++lane) {
+    if (BytesOf(outcome.images[lane]) != model.lanes[lane]) Fail("lane " + std::to_string(lane) + " differs");
+  }
+  const ByteImage joined = InterleaveLanes(outcome.images, c.transforms.laneBytes, c.transforms.offset);
+  if (BytesOf(joined) != model.image) Fail("the lanes joined differ from the image");
+  return 0;
+}

@@ -1,0 +1,175 @@
+// The byte image on its own: pieces put in any order settle into ascending,
+// non-overlapping runs; a byte set twice keeps its first value (refuse: the
+// same value, else the first conflict in put order naming both places) or
+// its last (later); the places of bytes survive settling, so that a later
+// conflict still names the right line, column or offset.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "convert/image/ByteImage.h"
+
+namespace {
+
+// One put: bytes at address from source.
+struct PutCase {
+  std::uint64_t address;
+  std::string bytes;
+  ByteSource source;
+};
+
+ByteSource Line(std::uint16_t input, std::uint64_t line, std::uint16_t column = 10) {
+  return {input, line, column, false};
+}
+ByteSource Offset(std::uint16_t input, std::uint64_t offset) { return {input, offset, 0, true}; }
+
+// The image's bytes, address by address, and checks its runs ascend without overlap.
+std::map<std::uint64_t, char> BytesOf(const ByteImage& image) {
+  std::map<std::uint64_t, char> bytes;
+  std::uint64_t end = 0;
+  image.ForEachRun([&](std::uint64_t address, const std::uint8_t* data, size_t size) {
+    EXPECT_GE(address, end) << "runs ascend and do not overlap";
+    EXPECT_GT(size, 0u);
+    for (size_t i = 0; i < size; ++i) bytes[address + i] = static_cast<char>(data[i]);
+    end = address + size;
+  });
+  EXPECT_EQ(image.End(), end);
+  return bytes;
+}
+
+std::map<std::uint64_t, char> Expected(std::uint64_t address, const std::string& bytes) {
+  std::map<std::uint64_t, char> expected;
+  for (size_t i = 0; i < bytes.size(); ++i) expected[address + i] = bytes[i];
+  return expected;
+}
+
+TEST(ByteImage, PutsSettleIntoAscendingRuns) {
+  const struct {
+    const char* what;
+    std::vector<PutCase> puts;
+    OverlapRule rule;
+    std::uint64_t at;
+    std::string bytes;  // the image: these bytes from at on
+  } cases[] = {
+      {"ascending, record after record", {{0, "ab", Line(0, 1)}, {2, "cd", Line(0, 2)}, {4, "e", Line(0, 3)}},
+       OverlapRule::refuse, 0, "abcde"},
+      {"descending", {{4, "e", Line(0, 1)}, {2, "cd", Line(0, 2)}, {0, "ab", Line(0, 3)}}, OverlapRule::refuse, 0,
+       "abcde"},
+      {"the same value twice", {{0, "abcd", Line(0, 1)}, {1, "bc", Line(1, 1)}}, OverlapRule::refuse, 0, "abcd"},
+      {"a record over two others and the gap between", {{0, "a", Line(0, 1)}, {3, "d", Line(0, 2)},
+       {0, "abcd", Line(0, 3)}}, OverlapRule::refuse, 0, "abcd"},
+      {"later wins over earlier", {{0, "aaaa", Line(0, 1)}, {1, "XY", Line(1, 1)}}, OverlapRule::later, 0, "aXYa"},
+      {"later wins within one input", {{0, "aaaa", Line(0, 1)}, {2, "Z", Line(0, 2)}}, OverlapRule::later, 0,
+       "aaZa"},
+      {"the latest of three", {{0, "abc", Line(0, 1)}, {1, "X", Line(1, 1)}, {1, "Y", Line(2, 1)}},
+       OverlapRule::later, 0, "aYc"},
+      {"an earlier put fills around a later one", {{0, "Q", Line(1, 1)}, {0, "abc", Line(0, 1)}}, OverlapRule::later,
+       0, "abc"},
+      {"binary bytes then records over them", {{0x10, "0123456789", Offset(0, 0)}, {0x12, "xy", Line(1, 1)}},
+       OverlapRule::later, 0x10, "01xy456789"},
+  };
+  for (const auto& c : cases) {
+    ByteImage image;
+    for (const PutCase& put : c.puts) {
+      image.Put(put.address, reinterpret_cast<const std::uint8_t*>(put.bytes.data()), put.bytes.size(), put.source);
+    }
+    EXPECT_FALSE(image.Finish(c.rule)) << c.what;
+    EXPECT_EQ(BytesOf(image), Expected(c.at, c.bytes)) << c.what;
+  }
+}
+
+TEST(ByteImage, AConflictNamesTheFirstLaterPutAndTheEarlierOne) {
+  const struct {
+    const char* what;
+    std::vector<PutCase> puts;
+    std::uint64_t address;
+    char held;
+    BytePlace at, heldBy;
+  } cases[] = {
+      {"one byte", {{0, "ab", Line(0, 1)}, {1, "X", Line(0, 2)}}, 1, 'b', {0, 2, 10}, {0, 1, 12}},
+      {"the column of the byte in a longer record", {{0, "abcd", Line(0, 1)}, {0, "abXd", Line(1, 7)}}, 2, 'c',
+       {1, 7, 14}, {0, 1, 14}},
+      {"a record of a run of records names its own line",
+       {{0, "ab", Line(0, 1)}, {2, "cd", Line(0, 2)}, {4, "ef", Line(0, 3)}, {5, "X", Line(1, 1)}}, 5, 'f',
+       {1, 1, 10}, {0, 3, 12}},
+      {"the earliest later put, whatever the address",
+       {{0, "ab", Line(0, 1)}, {0x100, "c", Line(0, 2)}, {0x100, "X", Line(1, 1)}, {0, "Y", Line(1, 2)}}, 0x100, 'c',
+       {1, 1, 10}, {0, 2, 10}},
+      {"binary offsets", {{0x10, "0123", Offset(0, 0)}, {0x20, "ab", Offset(0, 0x10)}, {0x21, "X", Line(1, 4)}},
+       0x21, 'b', {1, 4, 10}, {0, 0x11, 0}},
+      {"a record split at a segment's end keeps its columns", {{0, "abcd", {0, 1, 16, false}}, {2, "X", Line(1, 1)}},
+       2, 'c', {1, 1, 10}, {0, 1, 20}},
+  };
+  for (const auto& c : cases) {
+    ByteImage image;
+    for (const PutCase& put : c.puts) {
+      image.Put(put.address, reinterpret_cast<const std::uint8_t*>(put.bytes.data()), put.bytes.size(), put.source);
+    }
+    const std::optional<ByteImage::Conflict> conflict = image.Finish(OverlapRule::refuse);
+    ASSERT_TRUE(conflict) << c.what;
+    EXPECT_EQ(conflict->address, c.address) << c.what;
+    EXPECT_EQ(conflict->held, static_cast<std::uint8_t>(c.held)) << c.what;
+    EXPECT_EQ(conflict->at.input, c.at.input) << c.what;
+    EXPECT_EQ(conflict->at.place, c.at.place) << c.what;
+    EXPECT_EQ(conflict->at.column, c.at.column) << c.what;
+    EXPECT_EQ(conflict->heldBy.input, c.heldBy.input) << c.what;
+    EXPECT_EQ(conflict->heldBy.place, c.heldBy.place) << c.what;
+    EXPECT_EQ(conflict->heldBy.column, c.heldBy.column) << c.what;
+  }
+}
+
+TEST(ByteImage, PlacesSurviveSettlingForTheNextInput) {
+  // Input 0 is settled (its records overlap with the same values), then
+  // input 1 conflicts inside a record that settling cut in the middle.
+  ByteImage image;
+  const std::string record = "abcdefgh";
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(record.data());
+  image.Put(0, bytes, 8, Line(0, 1));
+  image.Put(8, bytes, 8, Line(0, 2));
+  image.Put(3, bytes + 3, 2, Line(0, 3));  // the same values again
+  ASSERT_FALSE(image.Finish(OverlapRule::refuse));
+  const std::uint8_t other = 'X';
+  image.Put(13, &other, 1, Line(1, 9));
+  const auto conflict = image.Finish(OverlapRule::refuse);
+  ASSERT_TRUE(conflict);
+  EXPECT_EQ(conflict->held, 'f');
+  EXPECT_EQ(conflict->heldBy.place, 2u);
+  EXPECT_EQ(conflict->heldBy.column, 20u);
+  // And one inside the first record, after the part the line 3 record overlapped.
+  ByteImage again;
+  again.Put(0, bytes, 8, Line(0, 1));
+  again.Put(3, bytes + 3, 2, Line(0, 3));
+  ASSERT_FALSE(again.Finish(OverlapRule::refuse));
+  again.Put(6, &other, 1, Line(1, 1));
+  const auto inFirst = again.Finish(OverlapRule::refuse);
+  ASSERT_TRUE(inFirst);
+  EXPECT_EQ(inFirst->heldBy.place, 1u);
+  EXPECT_EQ(inFirst->heldBy.column, 22u);
+}
+
+TEST(ByteImage, LargeBinaryInputsAndAppendedRunsSpanArenaBlocks) {
+  std::string big(ByteArena::kBlockSize + 1000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  ByteImage image;
+  image.Put(0x100, reinterpret_cast<const std::uint8_t*>(big.data()), big.size(), Offset(0, 0));
+  ASSERT_FALSE(image.Finish(OverlapRule::refuse));
+  const std::uint8_t tail[3] = {1, 2, 3};
+  image.AppendRun(image.End() + 5, tail, 3);
+  std::string seen;
+  image.ForEachRun([&](std::uint64_t address, const std::uint8_t* data, size_t size) {
+    if (address < 0x100 + big.size()) seen.append(reinterpret_cast<const char*>(data), size);
+  });
+  EXPECT_EQ(seen, big);
+  EXPECT_EQ(image.End(), 0x100 + big.size() + 5 + 3);
+  // A conflict deep in the second block names its offset.
+  const std::uint8_t other = static_cast<std::uint8_t>(big[ByteArena::kBlockSize + 10] + 1);
+  image.Put(0x100 + ByteArena::kBlockSize + 10, &other, 1, Line(1, 1));
+  const auto conflict = image.Finish(OverlapRule::refuse);
+  ASSERT_TRUE(conflict);
+  EXPECT_EQ(conflict->heldBy.place, ByteArena::kBlockSize + 10);
+}
+
+}  // namespace
