@@ -206,9 +206,6 @@ std::optional<UsageError> TakeValue(std::u16string_view name, std::u16string_vie
     const std::optional<std::uint64_t> fill = ParseNumber(value);
     if (!fill || *fill > 0xFF) return Error(u"the fill must be a byte, 0 to 255 (or 0x00 to 0xFF), not ", value);
     parsed.layout.fill = static_cast<std::uint8_t>(*fill);
-  } else if (name == u"--overlap") {
-    if (value != u"later") return Error(u"the overlap rule must be later, not ", value);
-    parsed.overlap = OverlapRule::later;
   } else if (name == u"--record-bytes") {
     parsed.recordBytes = value;
   } else {  // --output

@@ -49,9 +49,6 @@ class ByteImage {
   ByteImage(const ByteImage&) = delete;
   ByteImage& operator=(const ByteImage&) = delete;
 
-  // The column of a record's first data byte: after ':', count, address and type.
-  static constexpr std::uint16_t kFirstDataColumn = 10;
-
   // A byte set twice with different values.
   struct Conflict {
     std::uint64_t address = 0;
@@ -77,16 +74,6 @@ class ByteImage {
       return;
     }
     PutPiece(address, bytes, size, source);
-  }
-
-  // Puts size bytes of a record on line (of the first input) and settles
-  // them at once: the conflict with a byte already held, if any, after which
-  // the image is given up. For images made a few records at a time, as
-  // tests make them; a reader puts each record with its ByteSource and
-  // settles once its input is read.
-  std::optional<Conflict> Put(std::uint64_t address, const std::uint8_t* bytes, size_t size, std::uint64_t line) {
-    Put(address, bytes, size, ByteSource{0, line, kFirstDataColumn, false});
-    return Finish(OverlapRule::refuse);
   }
 
   // For an image built in ascending order (bytes that come from no input,

@@ -89,6 +89,9 @@ TEST(InputsCommandLine, TheReadMesJobsRunAsWritten) {
   WriteBytes(dir.File("app.hex"), kApp);
   WriteBytes(dir.File("blob.bin"), "\x11\x22\x33");
   WriteBytes(dir.File("firmware.srec"), "S0030000FC\r\nS10500040506EB\r\nS9030000FC\r\n");
+  const CliRun hex = RunCli(dir, {"--format", "ihex", "--merge", "-o", "firmware.hex", "boot.hex", "app.hex"});
+  EXPECT_EQ(hex.status, 0) << hex.err;
+  EXPECT_EQ(ReadBytes(dir.File("firmware.hex")), ":020000000102FB\r\n:020004000506EF\r\n:00000001FF\r\n");
   const CliRun merged = RunCli(dir, {"--format", "vmem", "--merge", "-o", "firmware.vmem", "boot.hex", "app.hex"});
   EXPECT_EQ(merged.status, 0) << merged.err;
   EXPECT_EQ(ReadBytes(dir.File("firmware.vmem")), "@0000 0201\r\n@0002 0605\r\n");
