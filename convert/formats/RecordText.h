@@ -1,7 +1,8 @@
 #pragma once
 // What the record formats (ihex, srec, quartus-hex) share: data bytes as hex
-// digits with their sum, the two checksums, the Intel HEX record, and the
-// cutting of an image's bytes into records.
+// digits with their sum, the S-record checksum (the Intel HEX one is in
+// RecordRules.h), the Intel HEX record, and the cutting of an image's bytes
+// into records.
 
 #include <algorithm>
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include "convert/image/ByteImage.h"
 #include "convert/records/HexDigits.h"
 #include "convert/records/HexRuns.h"
+#include "convert/records/RecordRules.h"
 #include "convert/words/OutputLine.h"
 
 // Writes the upper-case hex digits of count bytes; adds the bytes to sum;
@@ -51,10 +53,6 @@ inline char* FormatDataBytes(const std::uint8_t* bytes, size_t count, unsigned& 
                          FormatDataBytesPortable(bytes, count, sum, out));
 }
 
-// The checksum of an Intel HEX record whose other bytes sum to sum: all its
-// bytes then sum to 0 (two's complement).
-inline std::uint8_t IntelChecksum(unsigned sum) { return static_cast<std::uint8_t>(0x100 - (sum & 0xFF)); }
-
 // The checksum of an S-record whose count, address and data bytes sum to
 // sum: the ones' complement of the sum's low byte.
 inline std::uint8_t SrecChecksum(unsigned sum) { return static_cast<std::uint8_t>(~sum & 0xFF); }
@@ -87,7 +85,7 @@ inline char* FormatIntelRecord(std::uint8_t type, std::uint16_t address, const s
   out = FormatAddressBytes(address, 2, sum, out);
   out = FormatHexByte(type, out);
   out = FormatDataBytes(bytes, count, sum, out);
-  return AppendLineEnd(FormatHexByte(IntelChecksum(sum), out));
+  return AppendLineEnd(FormatHexByte(ChecksumOf(sum), out));
 }
 
 // Writes the address record (02 or 04, as type says) with the 16-bit value;
