@@ -36,7 +36,7 @@ fail() {
 run() {
   case $1 in
     cp) cp --reflink=never "$records" "$out/cp.out" ;;
-    method1) "$convert" --method 1 "$records" ;;
+    method1) "$convert" --method 1 "$records" 2>/dev/null ;;  # its warnings are the input's
     vmem) "$convert" --format vmem -o "$out/wexal.vmem" "$records" ;;
     bin) "$convert" --format bin -o "$out/wexal.bin" "$records" ;;
     ihex) "$convert" --format ihex -o "$out/wexal.hex" "$records" ;;
