@@ -151,22 +151,27 @@ std::uint64_t RecordReach(const ImageModelRequest& request) {
 }
 
 // The problem of a byte at address that has no place in the image, or "".
+// With lanes the image holds every lane's depth and what every lane's
+// records address.
 std::string OutsideText(const ImageModelRequest& request, std::uint64_t address) {
   const std::string byte = "byte 0x" + Hex(address, 8);
   if (address < request.offset) return byte + " is below the offset 0x" + Hex(request.offset, 8);
   const std::uint64_t relative = address - request.offset;
-  const std::uint64_t reach = RecordReach(request);
-  const std::uint64_t otherEnd = request.depth                ? *request.depth * (request.width / 8)
+  const std::uint64_t lanes = request.steps ? request.steps->lanes : 1;
+  const std::uint64_t reach = RecordReach(request) == UINT64_MAX ? UINT64_MAX : RecordReach(request) * lanes;
+  const std::optional<std::uint64_t> depth =
+      request.depth ? std::optional<std::uint64_t>(*request.depth * lanes) : std::nullopt;
+  const std::uint64_t otherEnd = depth                        ? *depth * (request.width / 8)
                                  : IsDense(request.format) ? std::uint64_t{256} << 20
                                                            : UINT64_MAX;
   if (reach < otherEnd && relative >= reach) {
     return byte + " is beyond 0x" + Hex(request.offset + reach - 1, 8) +
            ", the last address the output's records can hold";
   }
-  if (request.depth && relative / (request.width / 8) >= *request.depth) {
-    return byte + " is beyond the depth of " + std::to_string(*request.depth) + " words";
+  if (depth && relative / (request.width / 8) >= *depth) {
+    return byte + " is beyond the depth of " + std::to_string(*depth) + " words";
   }
-  if (!request.depth && IsDense(request.format) && relative >= (std::uint64_t{256} << 20)) {
+  if (!depth && IsDense(request.format) && relative >= (std::uint64_t{256} << 20)) {
     return byte + " would make the image larger than 256 MiB without --depth";
   }
   return "";
@@ -477,14 +482,6 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
 
 // --- The steps ---------------------------------------------------------------
 
-// The request the whole image is held to: with lanes it holds the depth of
-// every lane.
-ImageModelRequest WholeOf(const ImageModelRequest& request) {
-  ImageModelRequest whole = request;
-  if (request.steps && request.steps->lanes > 1 && whole.depth) *whole.depth *= request.steps->lanes;
-  return whole;
-}
-
 // The lanes joined: lane k's byte at lane address l is the byte at
 // a = (l / B) * B * N + k * B + l % B, plus the offset.
 Image Joined(const std::vector<Image>& lanes, std::uint64_t laneBytes, std::uint64_t offset) {
@@ -527,9 +524,8 @@ std::string TakeSteps(const ImageModelRequest& request, Image& image, ImageModel
     return "the " + CrcAt(request) + " would overwrite byte 0x" + Hex(stepped.refusalAddress, 8) +
            ", which an input sets";
   }
-  const ImageModelRequest whole = WholeOf(request);
   for (const auto& [address, value] : stepped.image) {
-    const std::string outside = OutsideText(whole, address);
+    const std::string outside = OutsideText(request, address);
     if (!outside.empty()) return outside;
   }
   if (request.steps->crc) {
@@ -575,10 +571,9 @@ const ImageModelCrcKind kImageModelCrcKinds[8] = {
 ImageModelResult ImageModelConvert(const ImageModelRequest& request, const std::vector<ImageModelInput>& inputs,
                                    std::uint64_t maxWords) {
   ImageModelResult result;
-  const ImageModelRequest whole = WholeOf(request);
   const bool unbounded = request.interleave || (request.steps && request.steps->range);
   std::vector<Image> read(request.interleave ? inputs.size() : 1);
-  reading = {&inputs, 0, request.overlapLater, unbounded ? nullptr : &whole};
+  reading = {&inputs, 0, request.overlapLater, unbounded ? nullptr : &request};
   for (size_t i = 0; i < inputs.size() && result.problem.empty(); ++i) {
     reading.input = i;
     Image& image = read[request.interleave ? i : 0];

@@ -200,7 +200,7 @@ std::string Describe(const Case& c) {
                      std::to_string(c.model.offset) + " --fill " + std::to_string(c.model.fill);
   if (c.model.depth) text += " --depth " + std::to_string(*c.model.depth);
   if (c.model.overlapLater) text += " --overlap later";
-  if (c.merge) text += " --merge (" + std::to_string(c.inputs.size()) + " inputs)";
+  if (c.merge && c.options.steps.interleave == 0) text += " --merge (" + std::to_string(c.inputs.size()) + " inputs)";
   text += c.steps;
   if (!c.options.writer.header) text += " --no-header";
   if (c.model.format == ImageModelRequest::Format::ihex || c.model.format == ImageModelRequest::Format::srec) {
