@@ -551,6 +551,8 @@ std::vector<Image> Lanes(const Image& image, const ImageModelRequest& request) {
 }
 
 std::uint64_t WordsOf(const Image& image, const ImageModelRequest& request) {
+  // The records of ihex and srec hold the bytes alone.
+  if (request.format == Format::ihex || request.format == Format::srec) return image.size();
   const std::uint64_t upToData = image.empty() ? 0 : (image.rbegin()->first - request.offset) / (request.width / 8) + 1;
   return IsDense(request.format) && request.depth ? *request.depth : upToData;
 }

@@ -64,8 +64,9 @@ struct ImageModelResult {
   std::optional<std::uint32_t> crc;
   ModelRange crcOver;
   std::uint64_t crcAt = 0;
-  // The words a dense format writes (or the words up to the last with data,
-  // for vmem; of all the lanes together): lets a caller pass over images too large to fuzz quickly.
+  // The words a dense format writes (the words up to the last with data for
+  // vmem, the bytes for ihex and srec; of all the lanes together): lets a
+  // caller pass over images too large to fuzz quickly.
   std::uint64_t words = 0;
 };
 
