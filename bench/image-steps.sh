@@ -11,6 +11,8 @@
 #   bash bench/image-steps.sh     (bench/run.sh runs it)
 #   BENCH_REPS=3 bash bench/image-steps.sh
 set -euo pipefail
+# shellcheck source=rounds.sh
+source "$(dirname "${BASH_SOURCE[0]}")/rounds.sh"
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${WEXAL_BUILD:-$root/build/native}
@@ -72,25 +74,7 @@ PY
 
 # --- Wall time, the runs taking turns ---------------------------------------
 
-declare -A times
-echo "Timing $reps rounds of: ${runs[*]} ..."
-for ((rep = 0; rep < reps; rep++)); do
-  for r in "${runs[@]}"; do
-    rm -f "$out"/*
-    sync
-    start=$(date +%s%N)
-    run "$r"
-    times[$r]+="$(($(date +%s%N) - start)) "
-  done
-done
-
-declare -A ms
-for r in "${runs[@]}"; do
-  ms[$r]=$(tr ' ' '\n' <<<"${times[$r]}" | grep . | sort -n |
-    awk '{v[NR] = $1} END {printf "%.1f", v[int((NR + 1) / 2)] / 1e6}')
-done
-judge() { awk -v v="$1" -v t="$2" 'BEGIN { print v <= t ? "PASS" : "MISS" }'; }
-over() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+time_rounds "$reps" 'rm -f "$out"/*' "${runs[@]}"
 
 echo
 echo "wexal-convert image steps, $(date -u '+%Y-%m-%d %H:%M UTC'), load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -100,6 +84,6 @@ for r in "${runs[@]}"; do
     printf '  %-40s %9s ms\n' "${labels[$r]}" "${ms[$r]}"
   else
     ratio=$(over "${ms[$r]}" "${ms[plain]}")
-    printf '  %-40s %9s ms  x plain %5s  %s\n' "${labels[$r]}" "${ms[$r]}" "$ratio" "$(judge "$ratio" "${targets[$r]}")"
+    printf '  %-40s %9s ms  x plain %5s  %s\n' "${labels[$r]}" "${ms[$r]}" "$ratio" "$(judge "$ratio" "<=" "${targets[$r]}")"
   fi
 done

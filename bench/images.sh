@@ -36,7 +36,7 @@ fail() {
 run() {
   case $1 in
     cp) cp --reflink=never "$records" "$out/cp.out" ;;
-    method1) "$convert" --method 1 "$records" ;;
+    method1) "$convert" --method 1 "$records" 2>/dev/null ;;  # its warnings are the input's
     vmem) "$convert" --format vmem -o "$out/wexal.vmem" "$records" ;;
     bin) "$convert" --format bin -o "$out/wexal.bin" "$records" ;;
     ihex) "$convert" --format ihex -o "$out/wexal.hex" "$records" ;;
@@ -72,26 +72,7 @@ cmp -s <(srec_cat "$out/wexal.srec" -motorola -o - -binary) "$out/wexal.bin" ||
 # --- Wall time, the tools taking turns --------------------------------------
 
 tools=(cp method1 vmem bin ihex srec srec_cat srec_cat_ihex srec_cat_srec)
-declare -A times
-echo "Timing $reps rounds of: ${tools[*]} ..."
-for ((rep = 0; rep < reps; rep++)); do
-  for tool in "${tools[@]}"; do
-    rm -f "$out"/* "$method1Out"
-    sync
-    start=$(date +%s%N)
-    run "$tool"
-    times[$tool]+="$(($(date +%s%N) - start)) "
-  done
-done
-
-declare -A ms
-for tool in "${tools[@]}"; do
-  ms[$tool]=$(tr ' ' '\n' <<<"${times[$tool]}" | grep . | sort -n |
-    awk '{v[NR] = $1} END {printf "%.1f", v[int((NR + 1) / 2)] / 1e6}')
-done
-# judge VALUE OP TARGET: PASS or MISS.
-judge() { awk -v v="$1" -v op="$2" -v t="$3" 'BEGIN { print (op == "<=" ? v <= t : v >= t) ? "PASS" : "MISS" }'; }
-over() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+time_rounds "$reps" 'rm -f "$out"/* "$method1Out"' "${tools[@]}"
 
 echo
 echo "wexal-convert --format, $(date -u '+%Y-%m-%d %H:%M UTC'), load $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -13,6 +13,8 @@
 #   bash bench/inputs.sh     (bench/run.sh runs it at its end)
 #   BENCH_REPS=3 bash bench/inputs.sh
 set -euo pipefail
+# shellcheck source=rounds.sh
+source "$(dirname "${BASH_SOURCE[0]}")/rounds.sh"
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${WEXAL_BUILD:-$root/build/native}
@@ -69,25 +71,7 @@ cmp -s <(words "$out/srec.vmem") <(words "$out/srec_cat-srec.vmem") ||
 cmp -s "$out/srec.vmem" "$out/records.vmem" || fail "the S-records give another image than their Intel HEX"
 
 tools=(cp-both merge srec_cat-merge cp-srec srec srec_cat-srec)
-declare -A times
-echo "Timing $reps rounds of: ${tools[*]} ..."
-for ((rep = 0; rep < reps; rep++)); do
-  for tool in "${tools[@]}"; do
-    rm -f "$out"/*.out "$out"/*.vmem
-    sync
-    start=$(date +%s%N)
-    run "$tool"
-    times[$tool]+="$(($(date +%s%N) - start)) "
-  done
-done
-
-declare -A ms
-for tool in "${tools[@]}"; do
-  ms[$tool]=$(tr ' ' '\n' <<<"${times[$tool]}" | grep . | sort -n |
-    awk '{v[NR] = $1} END {printf "%.1f", v[int((NR + 1) / 2)] / 1e6}')
-done
-judge() { awk -v v="$1" -v op="$2" -v t="$3" 'BEGIN { print (op == "<=" ? v <= t : v >= t) ? "PASS" : "MISS" }'; }
-over() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+time_rounds "$reps" 'rm -f "$out"/*.out "$out"/*.vmem' "${tools[@]}"
 
 echo
 echo "wexal-convert --format inputs, $(date -u '+%Y-%m-%d %H:%M UTC'), load $(cut -d' ' -f1-3 /proc/loadavg)"

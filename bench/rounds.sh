@@ -12,3 +12,33 @@ roundRatio() {
     printf "%.2f", r[int((n + 1) / 2)]
   }'
 }
+
+# time_rounds REPS CLEAN NAME...: REPS rounds in which, for each NAME in turn,
+# CLEAN is evaluated, the disk synced (untimed), then `run NAME` timed. Sets
+# times[NAME] (as roundRatio takes it) and ms[NAME], the median wall time in
+# milliseconds (one decimal).
+time_rounds() {
+  local reps=$1 clean=$2 name rep start
+  shift 2
+  declare -gA times=() ms=()
+  echo "Timing $reps rounds of: $* ..."
+  for ((rep = 0; rep < reps; rep++)); do
+    for name in "$@"; do
+      eval "$clean"
+      sync
+      start=$(date +%s%N)
+      run "$name"
+      times[$name]+="$(($(date +%s%N) - start)) "
+    done
+  done
+  for name in "$@"; do
+    ms[$name]=$(tr ' ' '\n' <<<"${times[$name]}" | grep . | sort -n |
+      awk '{v[NR] = $1} END {printf "%.1f", v[int((NR + 1) / 2)] / 1e6}')
+  done
+}
+
+# judge VALUE OP TARGET (OP <= or >=): PASS or MISS.
+judge() { awk -v v="$1" -v op="$2" -v t="$3" 'BEGIN { print (op == "<=" ? v <= t : v >= t) ? "PASS" : "MISS" }'; }
+
+# over A B: A / B, two decimals.
+over() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }

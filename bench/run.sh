@@ -147,7 +147,7 @@ for ((rep = 0; rep < reps; rep++)); do
     rm -f "$(outputOf "$tool")"
     sync  # no run pays for writing back what the one before it wrote
     start=$(date +%s%N)
-    run "$tool"
+    run "$tool" 2>/dev/null  # the warnings the checks showed, again
     end=$(date +%s%N)
     times[$tool]+="$((end - start)) "
   done
@@ -248,10 +248,10 @@ if [ -f "$exe" ] && command -v wine >/dev/null; then
       start=$(date +%s%N)
       case $tool in
         version) wine "$exe" --version >/dev/null ;;
-        method1) wine "$exe" --method 1 "$winRecords" ;;
-        method2) wine "$exe" --method 2 "$winRecords" ;;
-        native1) "$convert" --method 1 "$records" ;;
-        native2) "$convert" --method 2 "$records" ;;
+        method1) wine "$exe" --method 1 "$winRecords" 2>/dev/null ;;
+        method2) wine "$exe" --method 2 "$winRecords" 2>/dev/null ;;
+        native1) "$convert" --method 1 "$records" 2>/dev/null ;;
+        native2) "$convert" --method 2 "$records" 2>/dev/null ;;
       esac
       end=$(date +%s%N)
       wineTimes[$tool]+="$((end - start)) "

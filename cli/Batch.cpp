@@ -33,10 +33,11 @@ StandardErrorProblemSink SinkFor(const CString& file) {
   return StandardErrorProblemSink({InputName{InputNameOf(file), false}});
 }
 
-// The first lines of the usage: how the command is called.
+// The first lines of the usage: the ways the command is called.
 std::u16string_view UsageLines() {
-  size_t end = 0;
-  for (int line = 0; line < 3; ++line) end = kUsage.find(u'\n', end) + 1;
+  constexpr std::u16string_view kMore = u"       wexal-convert ";
+  size_t end = kUsage.find(u'\n') + 1;
+  while (kUsage.substr(end, kMore.size()) == kMore) end = kUsage.find(u'\n', end) + 1;
   return kUsage.substr(0, end);
 }
 

@@ -9,10 +9,4 @@
 // or a number above 2^64 - 1.
 std::optional<std::uint64_t> ParseNumber(std::u16string_view text);
 
-#include "framework/String.h"
-
-// n in decimal digits.
-CString DecimalText(std::uint64_t n);
-
-// "0x" and value's upper-case hex digits, at least digits of them.
-CString HexText(std::uint64_t value, int digits);
+#include "convert/NumberText.h"

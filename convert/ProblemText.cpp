@@ -1,17 +1,12 @@
 #include "convert/ProblemText.h"
 
-#include <string>
-
+#include "convert/NumberText.h"
 #include "convert/records/HexDigits.h"
 #include "convert/image/Crc.h"
 #include "convert/records/RecordRules.h"
 
 namespace {
 
-CString Decimal(std::uint64_t n) {
-  const std::string digits = std::to_string(n);
-  return CString(digits.begin(), digits.end());
-}
 
 CString Hex(std::uint8_t byte) {
   char digits[2];
@@ -19,22 +14,14 @@ CString Hex(std::uint8_t byte) {
   return CString(digits, digits + 2);
 }
 
-// "0x" and upper-case hex digits, at least digits of them.
-CString HexNumber(std::uint64_t value, int digits) {
-  char text[kMaxHex64];
-  char* const end = FormatHexAtLeast(value, digits, text);
-  CString result(u"0x");
-  for (const char* digit = text; digit != end; ++digit) result += static_cast<char16_t>(*digit);
-  return result;
-}
 
 // A byte address: at least eight digits.
-CString ByteAddress(std::uint64_t address) { return HexNumber(address, 8); }
+CString ByteAddress(std::uint64_t address) { return HexText(address, 8); }
 
 // " (N such records)", or " (1 such record)".
-CString SuchRecords(std::uint64_t n) { return u" (" + Decimal(n) + (n == 1 ? u" such record)" : u" such records)"); }
+CString SuchRecords(std::uint64_t n) { return u" (" + DecimalText(n) + (n == 1 ? u" such record)" : u" such records)"); }
 
-CString Mebibytes(std::uint64_t bytes) { return Decimal(bytes >> 20) + u" MiB"; }
+CString Mebibytes(std::uint64_t bytes) { return DecimalText(bytes >> 20) + u" MiB"; }
 
 bool IsBinary(std::span<const InputName> inputs, std::uint16_t input) {
   return input < inputs.size() && inputs[input].binary;
@@ -46,13 +33,13 @@ CString NameOf(std::span<const InputName> inputs, std::uint16_t input) {
 
 // "LINE", or for a binary input "+0xOFFSET".
 CString LineOrOffset(std::span<const InputName> inputs, std::uint16_t input, std::uint64_t line) {
-  return IsBinary(inputs, input) ? u"+" + HexNumber(line, 1) : Decimal(line);
+  return IsBinary(inputs, input) ? u"+" + HexText(line, 1) : DecimalText(line);
 }
 
 // Where a byte was set before: "line 3" in the same input, else "a.hex:3".
 CString HeldBy(const Problem& problem, std::span<const InputName> inputs) {
   if (problem.held.input == problem.input && !IsBinary(inputs, problem.input)) {
-    return u"line " + Decimal(problem.held.line);
+    return u"line " + DecimalText(problem.held.line);
   }
   return NameOf(inputs, problem.held.input) + u":" + LineOrOffset(inputs, problem.held.input, problem.held.line);
 }
@@ -93,7 +80,7 @@ CString DescribeProblem(const Problem& problem, std::span<const InputName> input
     case ProblemKind::belowOffset:
       return u"byte " + ByteAddress(problem.address) + u" is below the offset " + ByteAddress(problem.number);
     case ProblemKind::beyondDepth:
-      return u"byte " + ByteAddress(problem.address) + u" is beyond the depth of " + Decimal(problem.number) +
+      return u"byte " + ByteAddress(problem.address) + u" is beyond the depth of " + DecimalText(problem.number) +
              u" words";
     case ProblemKind::imageTooLarge:
       return u"byte " + ByteAddress(problem.address) + u" would make the image larger than " +
@@ -127,7 +114,7 @@ CString DescribeProblem(const Problem& problem, std::span<const InputName> input
       }
       return u"unknown record type: byte " + Hex(problem.value) + u" after 'S'";
     case ProblemKind::srecCountWrong:
-      return u"record count " + Decimal(problem.number) + u" does not match the " + Decimal(problem.address) +
+      return u"record count " + DecimalText(problem.number) + u" does not match the " + DecimalText(problem.address) +
              u" data records before it";
     case ProblemKind::srecAfterEnd: return u"record after the end record";
   }
@@ -142,7 +129,7 @@ CString ProblemLine(std::span<const InputName> inputs, const Problem& problem) {
     text += LineOrOffset(inputs, problem.input, problem.line);
     if (problem.column != 0) {
       text += u':';
-      text += Decimal(problem.column);
+      text += DecimalText(problem.column);
     }
   }
   text += u": ";

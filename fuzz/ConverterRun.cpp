@@ -32,7 +32,8 @@ std::vector<ConvertOptions> OptionCombinations(Method method) {
     if (fixChecksums && method != Method::wordRecords) break;
     for (const bool strict : {false, true}) {
       for (const bool extended : {false, true}) {
-        combinations.push_back({.extended = extended, .strict = strict, .fixChecksums = fixChecksums});
+        combinations.push_back(
+            {.extended = extended, .strict = strict, .fixChecksums = fixChecksums, .warnWhereNotMemory = true});
       }
     }
   }
@@ -43,7 +44,8 @@ ModelRequest ModelRequestFor(Method method, const ConvertOptions& options) {
   return {.method = method == Method::wordImage ? 1 : 2,
           .extended = options.extended,
           .strict = options.strict,
-          .fixChecksums = options.fixChecksums};
+          .fixChecksums = options.fixChecksums,
+          .warnWhereNotMemory = options.warnWhereNotMemory};
 }
 
 std::string DescribeRequest(Method method, const ConvertOptions& options) {

@@ -23,7 +23,8 @@ ModelResult RunConverterInMemory(Method method, const ConvertOptions& options, s
                                  const BufferSizes& bufferSizes = {});
 
 // Every combination of the options method takes: extended and strict for
-// method 1 (4), and fixChecksums as well for method 2 (8). The first is none.
+// method 1 (4), and fixChecksums as well for method 2 (8), each with the
+// warnings the command line asks for. The first is none of them.
 std::vector<ConvertOptions> OptionCombinations(Method method);
 
 // The model's request for the same conversion.

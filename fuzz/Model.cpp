@@ -176,23 +176,66 @@ class Conversion {
   explicit Conversion(const ModelRequest& request) : request_(request) {}
 
   ModelResult Run(std::string_view input) {
+    RunLines(input);
+    if (request_.warnWhereNotMemory) ReportNotMemory();
+    return result_;
+  }
+
+ private:
+  void RunLines(std::string_view input) {
     std::uint64_t lineNumber = 0;
     for (const std::string& oneLine : TextLines(input)) {
       const Next next = TakeLine(++lineNumber, oneLine);
-      if (next == Next::endOfFile) return result_;
+      if (next == Next::endOfFile) return;
       if (next == Next::stop) {
         result_.stopped = true;
-        return result_;
+        return;
       }
     }
     if (request_.strict && !endOfFileRead_) {
       Report(lineNumber + 1, 1, "missing end-of-file record");
       result_.stopped = true;
     }
-    return result_;
   }
 
- private:
+  // The records, written as the plain methods write them, whose output is not
+  // the memory the file describes: the first line of each kind and how many.
+  struct NotMemory {
+    std::uint64_t first = 0;
+    std::uint64_t records = 0;
+    void Add(std::uint64_t line) {
+      if (records++ == 0) first = line;
+    }
+  };
+
+  void NoteNotMemory(const Line& line, std::int32_t count, std::int32_t address) {
+    const bool addressRecord = line.type == "02" || line.type == "03" || line.type == "04" || line.type == "05";
+    if (addressRecord) {
+      if (request_.method == 1 || count >= 2) addressRecords_.Add(line.number);  // method 2: a value swapped
+      return;
+    }
+    if (line.type != "00" || count < 1) return;
+    if (request_.method == 1 && count % 2 == 1) droppedOddBytes_.Add(line.number);
+    if (address % 2 != 0) oddAddresses_.Add(line.number);
+  }
+
+  void ReportNotMemory() {
+    const auto report = [this](const NotMemory& kind, const std::string& what, const std::string& option) {
+      if (kind.records == 0) return;
+      result_.problems.push_back(std::string(kModelFileName) + ":" + std::to_string(kind.first) + ": warning: " +
+                                 what + " (" + std::to_string(kind.records) +
+                                 (kind.records == 1 ? " such record); " : " such records); ") + option);
+    };
+    report(addressRecords_,
+           request_.method == 1 ? "address record (type 02 to 05) written as data"
+                                : "address record (type 02 to 05) written with its value's bytes swapped",
+           request_.method == 1 ? "--extended reads them as addresses" : "--extended turns them into word addresses");
+    report(droppedOddBytes_, "odd byte count, the last byte not written", "--extended writes it as a word of its own");
+    report(oddAddresses_, "data record at an odd address, written at the word below",
+           "--format writes memory images of any alignment");
+  }
+
+
   // The steps of one line, in their order, up to the record's conversion.
   Next TakeLine(std::uint64_t lineNumber, const std::string& oneLine) {
     if (oneLine.empty() || oneLine[0] != ':') {
@@ -228,6 +271,7 @@ class Conversion {
     const bool whole = IsWhole(line.text);
     const bool withBase = request_.extended && line.type != "01";
     if (!withBase) {
+      if (!request_.extended) NoteNotMemory(line, count, parsedAddress);
       WriteRecord(line.type, withBase, {Unsplit(parsedAddress, line, count, whole)});
       return Next::line;
     }
@@ -362,6 +406,9 @@ class Conversion {
   bool endOfFileRead_ = false;
   bool highWritten_ = false;  // method 2, extended: an 04 record was written
   std::uint32_t high_ = 0;    // the high 16 bits it carried
+  NotMemory addressRecords_;   // plain: 02 to 05 records written as data, or swapped
+  NotMemory droppedOddBytes_;  // plain method 1: data records whose odd last byte is dropped
+  NotMemory oddAddresses_;     // plain: data records at an odd address
 };
 
 }  // namespace

@@ -13,6 +13,9 @@ struct ModelRequest {
   bool extended = false;
   bool strict = false;
   bool fixChecksums = false;  // method 2 only
+  // Without extended: at the end, one warning a kind for the records whose
+  // output is not the file's memory (as the command line asks).
+  bool warnWhereNotMemory = false;
 };
 
 struct ModelResult {

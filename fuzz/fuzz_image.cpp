@@ -41,10 +41,10 @@ constexpr std::uint8_t kFills[] = {0x00, 0xFF, 0x5A};
 constexpr unsigned kWidths[] = {8, 16, 32, 64};
 constexpr unsigned kFormats = 8;  // the formats, in the order of ImageFormat and of the model's
 constexpr unsigned kRecordBytes[] = {1, 2, 3, 16, 250, 251, 252};
-// Each input runs with the default buffers and with one of the small pairs,
-// picked by its size.
-constexpr BufferSizes kBufferSizes[] = {
-    {CStdioFile::kDefaultBufferSize, CStdioFile::kDefaultBufferSize}, {2, 3}, {7, 61}};
+// Each input runs with the first, which reads any input the fuzzer makes
+// (4096 bytes at most) in one piece as the default buffers do, and with one
+// of the small pairs, picked by its size.
+constexpr BufferSizes kBufferSizes[] = {{size_t{1} << 13, size_t{1} << 13}, {2, 3}, {7, 61}};
 const std::string kOldOutput = "an older image\r\n";
 
 struct Case {

@@ -69,7 +69,8 @@ TEST(CarelessUse, NoArgumentsAtAllGiveTheShortUsage) {
   EXPECT_EQ(run.err,
             "Usage: wexal-convert --method 1|2 [OPTION]... FILE...\n"
             "       wexal-convert --method 1|2 [OPTION]... -\n"
-            "       wexal-convert --format FORMAT [IMAGE OPTION]... [-o OUT] INPUT...\n" +
+            "       wexal-convert --format FORMAT [IMAGE OPTION]... [-o OUT] INPUT...\n"
+            "       wexal-convert --format FORMAT [IMAGE OPTION]... --merge -o OUT INPUT...\n" +
                 kPointer);
 }
 
