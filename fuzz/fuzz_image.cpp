@@ -7,8 +7,8 @@
 // between reading and writing (range, fill range, CRC, lanes, interleave;
 // CaseOf tells how) and the input follows them.
 // The converter, run on a real file with two buffer sizes over an older
-// output, must give the model's image, or its
-// problem and the older output untouched. A difference, or a file error,
+// output, must give the model's image (with steps, its CRC and its lanes),
+// or its problem and the older output untouched. A difference, or a file error,
 // prints the case and aborts, so that the fuzzer keeps the input.
 
 #include <algorithm>
@@ -94,15 +94,12 @@ void TakeSteps(Case& c, const std::uint8_t* s) {
   const bool interleave = (s[0] & 128) != 0 && c.merge && c.inputs.size() >= 2;
   if (interleave) {
     c.options.steps.interleave = static_cast<unsigned>(c.inputs.size());
-    c.merge = false;
-    c.options.overlap = OverlapRule::refuse;
-    c.model.overlapLater = false;
   } else if ((s[0] & 8) != 0) {
     t.lanes = 2 + s[1] / 8 % 4;
   }
   if (interleave || t.lanes > 1) t.laneBytes = (s[0] & 64) != 0 ? 2 : 1;
+  const ImageModelCrcKind& kind = kImageModelCrcKinds[s[1] % std::size(kImageModelCrcKinds)];
   if ((s[0] & 4) != 0) {
-    const ImageModelCrcKind& kind = kImageModelCrcKinds[s[1] % std::size(kImageModelCrcKinds)];
     const CrcKind* const crc = CrcNamed(std::u16string(kind.name, kind.name + std::strlen(kind.name)));
     const CrcPlacement placement{crc, U12(s + 10, base), (s[0] & 32) != 0 ? RangeOf(s + 12, base) : std::nullopt,
                                  (s[0] & 16) != 0};
@@ -121,7 +118,6 @@ void TakeSteps(Case& c, const std::uint8_t* s) {
   m.range = ModelOf(t.range);
   m.fillRange = ModelOf(t.fillRange);
   if (t.crc) {
-    const ImageModelCrcKind& kind = kImageModelCrcKinds[s[1] % std::size(kImageModelCrcKinds)];
     m.crc = ModelCrc{kind.width, kind.poly, kind.init, kind.reflectIn, kind.reflectOut, kind.xorOut, t.crc->at,
                      ModelOf(t.crc->range), t.crc->bigEndian};
   }
