@@ -24,6 +24,12 @@ inline char* FormatWord(const std::uint8_t* word, unsigned wordBytes, char* out)
 inline constexpr size_t kSpacedWordsSlack = 1;
 char* FormatSpacedWords(const std::uint8_t* words, size_t count, unsigned wordBytes, bool spaceFirst, char* out);
 
+// Writes lines lines of wordsPerLine words, each line after a line end (CR
+// LF) and its words as FormatSpacedWords writes them; returns the end.
+// Writes up to kSpacedWordsSlack bytes beyond it, as FormatSpacedWords does.
+char* FormatLinesOfWords(const std::uint8_t* words, size_t lines, unsigned wordsPerLine, unsigned wordBytes,
+                         char* out);
+
 // The digits of every word address in an image whose highest word address
 // is lastWord: as many as it needs, at least four.
 inline int AddressDigits(std::uint64_t lastWord) { return std::max(4, HexDigitsOf(lastWord)); }

@@ -69,10 +69,7 @@ class VmemWriter final : public WordSink {
       const size_t batch = std::min(kLinesPerBatch, lines - done);
       char* out = desFile_.Reserve(batch * kMaxLineText);
       if (out == nullptr) break;
-      for (size_t k = 0; k < batch; ++k) {
-        out = AppendLineEnd(out);
-        out = FormatSpacedWords(words + (done + k) * kLineBytes, wordsPerLine_, wordBytes_, false, out);
-      }
+      out = FormatLinesOfWords(words + done * kLineBytes, batch, wordsPerLine_, wordBytes_, out);
       desFile_.Commit(out);
       done += batch;
     }

@@ -30,7 +30,8 @@ void ByteImage::PutPiece(std::uint64_t address, const std::uint8_t* bytes, size_
                        source.input, source.column});
     lastEnd_ = address + take;
     end_ = std::max(end_, lastEnd_);
-    nextPlace_ = source.byOffset ? place + take : place + 1;
+    next_ = {source.input, source.byOffset ? place + take : place + 1, source.column, source.byOffset};
+    nextUnit_ = unit;
     if (source.byOffset) place += take;
     address += take;
     bytes += take;

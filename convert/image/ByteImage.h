@@ -64,11 +64,10 @@ class ByteImage {
   void Put(std::uint64_t address, const std::uint8_t* bytes, size_t size, const ByteSource& source) {
     if (size == 0) return;
     if (address == lastEnd_ && Continues(size, source)) {
-      std::memcpy(arena_.Room(size), bytes, size);
+      CopyBytes(arena_.Room(size), bytes, size);
       arena_.Take(size);
-      Piece& last = pieces_.back();
-      last.sizeAndUnit += static_cast<std::uint32_t>(size);
-      nextPlace_ = source.byOffset ? source.place + size : source.place + 1;
+      pieces_.back().sizeAndUnit += static_cast<std::uint32_t>(size);
+      next_.place = source.byOffset ? source.place + size : source.place + 1;
       lastEnd_ += size;
       if (lastEnd_ > end_) end_ = lastEnd_;
       return;
@@ -126,11 +125,23 @@ class ByteImage {
   static_assert(sizeof(Piece) == 32);
   struct Settling;
 
+  // Whether a put of size bytes from source continues the last piece (its
+  // address aside): the source the piece's next byte has, and for a record
+  // the piece's record length. Never before the first piece, nor after bytes
+  // from no input (nextUnit_ 0, source not byOffset).
   bool Continues(size_t size, const ByteSource& source) const {
-    if (pieces_.empty() || arena_.RoomLeft() < size) return false;
-    const Piece& last = pieces_.back();
-    if (last.input != source.input || source.place != nextPlace_) return false;
-    return source.byOffset ? last.Unit() == 0 : last.Unit() == size && last.column == source.column;
+    return source.place == next_.place && source.input == next_.input && source.column == next_.column &&
+           source.byOffset == next_.byOffset && (source.byOffset || size == nextUnit_) && arena_.RoomLeft() >= size;
+  }
+
+  // memcpy, without a call for the sizes of most records.
+  static void CopyBytes(std::uint8_t* to, const std::uint8_t* from, size_t size) {
+    if (size >= 8 && size <= 16) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + size - 8, from + size - 8, 8);
+    } else {
+      std::memcpy(to, from, size);
+    }
   }
 
   void PutPiece(std::uint64_t address, const std::uint8_t* bytes, size_t size, const ByteSource& source);
@@ -141,6 +152,7 @@ class ByteImage {
   // One past the last piece's last byte; kNoContinuing when a put cannot continue it.
   static constexpr std::uint64_t kNoContinuing = UINT64_MAX;
   std::uint64_t lastEnd_ = kNoContinuing;
-  std::uint64_t nextPlace_ = 0;  // the place a put continuing the last piece has
+  ByteSource next_;            // the source a put continuing the last piece has
+  std::uint32_t nextUnit_ = 0;  // its size, for a record (the last piece's unit)
   std::uint64_t end_ = 0;
 };

@@ -71,8 +71,12 @@ BoundsCheck CheckBounds(const ImageBounds& bounds, std::uint64_t address, size_t
 // the bounds go into the image; the first byte that cannot is the problem.
 std::optional<Problem> ImageBuilder::PutPiece(const Record& record, const std::uint8_t* bytes, size_t from,
                                               size_t count, std::uint64_t address) {
-  BoundsCheck check = CheckBounds(bounds_, address, count);
   const auto column = [&record](size_t byte) { return record.Column(kDataAt + 2 * byte); };
+  if (Inside(address, count)) {
+    image_.Put(address, bytes + from, count, {input_, record.line, static_cast<std::uint16_t>(column(from)), false});
+    return std::nullopt;
+  }
+  BoundsCheck check = CheckBounds(bounds_, address, count);
   image_.Put(address, bytes + from, check.inside,
              {input_, record.line, static_cast<std::uint16_t>(column(from)), false});
   if (!check.problem) return std::nullopt;
@@ -84,6 +88,10 @@ std::optional<Problem> ImageBuilder::PutPiece(const Record& record, const std::u
 
 std::optional<Problem> ImageBuilder::Data(std::uint64_t address, const std::uint8_t* bytes, size_t size,
                                           std::uint64_t line, std::uint16_t column) {
+  if (Inside(address, size)) {
+    image_.Put(address, bytes, size, {input_, line, column, false});
+    return std::nullopt;
+  }
   BoundsCheck check = CheckBounds(bounds_, address, size);
   image_.Put(address, bytes, check.inside, {input_, line, column, false});
   if (!check.problem) return std::nullopt;

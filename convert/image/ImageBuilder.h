@@ -61,6 +61,12 @@ class ImageBuilder final : public DataRecordSink {
                               std::uint16_t column) override;
 
  private:
+  // Whether all count bytes from address on have their place: the common
+  // case, taken without building a problem (CheckBounds).
+  bool Inside(std::uint64_t address, size_t count) const {
+    return address >= bounds_.first && address < bounds_.end && count <= bounds_.end - address;
+  }
+
   std::optional<Problem> PutPiece(const Record& record, const std::uint8_t* bytes, size_t from, size_t count,
                                   std::uint64_t address);
 

@@ -77,8 +77,17 @@ class RecordSource {
     record.text = {line + 1, textEnd - 1};
     record.restSource = nullptr;
     record.count = count;
-    record.address = ParseHexField({line + 1 + kAddressAt, 4});
-    record.type = TypeOfField({line + 1 + kTypeAt, 2});
+    if (decode && withBytes && record.decoded) {
+      // The same fields from the bytes of their digits: a type "00" to "05"
+      // is a byte 0 to 5, and no other text is.
+      record.address = record.bytes[kAddressAt / 2] << 8 | record.bytes[kAddressAt / 2 + 1];
+      const std::uint8_t type = record.bytes[kTypeAt / 2];
+      record.type = type <= static_cast<std::uint8_t>(RecordType::startLinearAddress) ? static_cast<RecordType>(type)
+                                                                                      : RecordType::other;
+    } else {
+      record.address = ParseHexField({line + 1 + kAddressAt, 4});
+      record.type = TypeOfField({line + 1 + kTypeAt, 2});
+    }
     return true;
   }
 

@@ -88,7 +88,9 @@ class Reader {
     std::uint8_t sum = 0;
     if (!DecodeIfHexDigits(text + kCountAt, textEnd - kCountAt, bytes_, sum) || sum != 0xFF) return false;
     sourceFile_.TakeLine(textEnd, lineEnd);
-    problem = TakeRecord(type, sourceFile_.LineNumber(), static_cast<size_t>(count));
+    if (std::optional<Problem> found = TakeRecord(type, sourceFile_.LineNumber(), static_cast<size_t>(count))) {
+      problem = found;
+    }
     return true;
   }
 
@@ -104,8 +106,10 @@ class Reader {
   // compared, the end noted. Its problem, if any.
   std::optional<Problem> TakeRecord(unsigned type, std::uint64_t line, size_t count) {
     const unsigned addressBytes = kAddressBytes[type];
-    std::uint64_t address = 0;
-    for (unsigned i = 1; i <= addressBytes; ++i) address = address << 8 | bytes_[i];
+    // Big-endian, 2 to 4 bytes after the count (0 bytes: no such type).
+    std::uint64_t address = std::uint64_t{bytes_[1]} << 8 | bytes_[2];
+    if (addressBytes >= 3) address = address << 8 | bytes_[3];
+    if (addressBytes == 4) address = address << 8 | bytes_[4];
     const size_t dataBytes = count - addressBytes - 1;
     switch (type) {
       case 1:

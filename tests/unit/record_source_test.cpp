@@ -59,6 +59,11 @@ TEST(RecordSource, BothPathsGiveTheSameRecordsPlainDecodedAndSummed) {
       "::0400100001020304E2\r\n"                          // two colons
       ":04001000010\x01" "0304E2\r\n"                     // a control byte inside
       ":04001000010\x80" "0304E2\r\n"                     // a byte outside ASCII
+      ":00abcd0300\r\n"                                   // a lower-case address, type 03
+      ":0000000500\r\n"                                   // the last type there is
+      ":0000000600\r\n"                                   // types past it are other types
+      ":0000001000\r\n"
+      ":000000fF00\r\n"
       ":00000001FF\r\n"
       "\r\n"
       "not a record\r\n"
@@ -69,10 +74,14 @@ TEST(RecordSource, BothPathsGiveTheSameRecordsPlainDecodedAndSummed) {
   WriteBytes(path, lines);
   for (const int mode : {0, 1, 2}) {
     const std::vector<Seen> general = ReadRecords(path, 2, mode);
-    ASSERT_EQ(general.size(), 15u) << mode;
+    ASSERT_EQ(general.size(), 20u) << mode;
     for (const size_t bufferSize : {size_t{5}, size_t{64}, CStdioFile::kDefaultBufferSize}) {
       EXPECT_EQ(ReadRecords(path, bufferSize, mode), general) << "mode " << mode << ", buffer " << bufferSize;
     }
+    EXPECT_EQ(general[10].address, 0xABCD);
+    const RecordType types[] = {RecordType::startSegmentAddress, RecordType::startLinearAddress, RecordType::other,
+                                RecordType::other, RecordType::other, RecordType::endOfFile};
+    for (size_t i = 0; i < std::size(types); ++i) EXPECT_EQ(general[10 + i].type, types[i]) << i;
     if (mode == 0) continue;
     // The sound record is decoded; its bytes sum to 0 with the checksum.
     EXPECT_TRUE(general[0].decoded);
