@@ -1,5 +1,6 @@
 #include "fuzz/ImageModel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -112,6 +113,9 @@ struct Reading {
   const std::vector<ImageModelInput>* inputs = nullptr;
   size_t input = 0;
   bool later = false;
+  // The bounds each byte is held to as it is read (the whole image's), or
+  // none when the steps crop or join the image first.
+  const ImageModelRequest* bounds = nullptr;
 };
 Reading reading;
 
@@ -146,33 +150,45 @@ std::uint64_t RecordReach(const ImageModelRequest& request) {
   }
 }
 
-// The problem of putting value at address from line (or offset), or "" once
-// it is put. where: how a problem names the byte's place.
-std::string PutAt(Image& image, const ImageModelRequest& request, std::uint64_t address, std::uint8_t value,
-                  std::uint64_t place, const std::string& where) {
-  const auto At = [&where](size_t, size_t, const std::string& text) { return where + ": " + text; };
-  const size_t line = 0, column = 0;
+// The problem of a byte at address that has no place in the image, or "".
+// With lanes the image holds every lane's depth and what every lane's
+// records address.
+std::string OutsideText(const ImageModelRequest& request, std::uint64_t address) {
   const std::string byte = "byte 0x" + Hex(address, 8);
-  if (address < request.offset) return At(line, column, byte + " is below the offset 0x" + Hex(request.offset, 8));
+  if (address < request.offset) return byte + " is below the offset 0x" + Hex(request.offset, 8);
   const std::uint64_t relative = address - request.offset;
-  const std::uint64_t reach = RecordReach(request);
-  const std::uint64_t otherEnd = request.depth                ? *request.depth * (request.width / 8)
+  const std::uint64_t lanes = request.steps ? request.steps->lanes : 1;
+  const std::uint64_t reach = RecordReach(request) == UINT64_MAX ? UINT64_MAX : RecordReach(request) * lanes;
+  const std::optional<std::uint64_t> depth =
+      request.depth ? std::optional<std::uint64_t>(*request.depth * lanes) : std::nullopt;
+  const std::uint64_t otherEnd = depth                        ? *depth * (request.width / 8)
                                  : IsDense(request.format) ? std::uint64_t{256} << 20
                                                            : UINT64_MAX;
   if (reach < otherEnd && relative >= reach) {
-    return At(line, column,
-              byte + " is beyond 0x" + Hex(request.offset + reach - 1, 8) +
-                  ", the last address the output's records can hold");
+    return byte + " is beyond 0x" + Hex(request.offset + reach - 1, 8) +
+           ", the last address the output's records can hold";
   }
-  if (request.depth && relative / (request.width / 8) >= *request.depth) {
-    return At(line, column, byte + " is beyond the depth of " + std::to_string(*request.depth) + " words");
+  if (depth && relative / (request.width / 8) >= *depth) {
+    return byte + " is beyond the depth of " + std::to_string(*depth) + " words";
   }
-  if (!request.depth && IsDense(request.format) && relative >= (std::uint64_t{256} << 20)) {
-    return At(line, column, byte + " would make the image larger than 256 MiB without --depth");
+  if (!depth && IsDense(request.format) && relative >= (std::uint64_t{256} << 20)) {
+    return byte + " would make the image larger than 256 MiB without --depth";
+  }
+  return "";
+}
+
+// The problem of putting value at address from line (or offset), or "" once
+// it is put. where: how a problem names the byte's place.
+std::string PutAt(Image& image, const ImageModelRequest&, std::uint64_t address, std::uint8_t value,
+                  std::uint64_t place, const std::string& where) {
+  if (reading.bounds) {
+    const std::string outside = OutsideText(*reading.bounds, address);
+    if (!outside.empty()) return where + ": " + outside;
   }
   const auto held = image.find(address);
   if (held != image.end() && held->second.value != value && !reading.later) {
-    return At(line, column, byte + " already set to " + Hex(held->second.value, 2) + " by " + HeldBy(held->second));
+    return where + ": byte 0x" + Hex(address, 8) + " already set to " + Hex(held->second.value, 2) + " by " +
+           HeldBy(held->second);
   }
   if (held == image.end() || reading.later) image[address] = {value, reading.input, place};
   return "";
@@ -464,15 +480,105 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
   return out;
 }
 
+// --- The steps ---------------------------------------------------------------
+
+// The lanes joined: lane k's byte at lane address l is the byte at
+// a = (l / B) * B * N + k * B + l % B, plus the offset.
+Image Joined(const std::vector<Image>& lanes, std::uint64_t laneBytes, std::uint64_t offset) {
+  Image image;
+  const std::uint64_t n = lanes.size();
+  for (std::uint64_t k = 0; k < n; ++k) {
+    for (const auto& [l, byte] : lanes[k]) image[offset + (l / laneBytes) * laneBytes * n + k * laneBytes + l % laneBytes] = byte;
+  }
+  return image;
+}
+
+ModelBytes BytesOf(const Image& image) {
+  ModelBytes bytes;
+  for (const auto& [address, byte] : image) bytes[address] = byte.value;
+  return bytes;
+}
+
+Image ImageOf(const ModelBytes& bytes) {
+  Image image;
+  for (const auto& [address, value] : bytes) image[address] = {value, 0, 0};
+  return image;
+}
+
+std::string CrcAt(const ImageModelRequest& request) {
+  return request.crcName + " at 0x" + Hex(request.steps->crc->at, 8);
+}
+
+// The image after the steps up to the CRC, or the problem of their refusal
+// (without the image's name).
+std::string TakeSteps(const ImageModelRequest& request, Image& image, ImageModelResult& result) {
+  // The model's steps without their offset and lanes: the bounds and the
+  // lanes are taken here.
+  StepsModelRequest steps = *request.steps;
+  steps.offset = 0;
+  steps.lanes = 1;
+  steps.fill = request.fill;
+  const StepsModelResult stepped = StepsModelRun(steps, BytesOf(image));
+  if (stepped.refusal == "crc over nothing") return "no byte below the " + CrcAt(request) + " for it to cover";
+  if (stepped.refusal == "crc on input bytes") {
+    return "the " + CrcAt(request) + " would overwrite byte 0x" + Hex(stepped.refusalAddress, 8) +
+           ", which an input sets";
+  }
+  for (const auto& [address, value] : stepped.image) {
+    const std::string outside = OutsideText(request, address);
+    if (!outside.empty()) return outside;
+  }
+  if (request.steps->crc) {
+    result.crc = stepped.crcValue;
+    result.crcOver = stepped.crcOver;
+    result.crcAt = request.steps->crc->at;
+  }
+  image = ImageOf(stepped.image);
+  return "";
+}
+
+// The lanes of image: with a = address - offset, the byte goes to lane
+// (a / B) mod N, at (a / (B * N)) * B + a mod B.
+std::vector<Image> Lanes(const Image& image, const ImageModelRequest& request) {
+  const std::uint64_t n = request.steps->lanes;
+  const std::uint64_t b = request.steps->laneBytes;
+  std::vector<Image> lanes(n);
+  for (const auto& [address, byte] : image) {
+    const std::uint64_t a = address - request.offset;
+    lanes[(a / b) % n][(a / (b * n)) * b + a % b] = byte;
+  }
+  return lanes;
+}
+
+std::uint64_t WordsOf(const Image& image, const ImageModelRequest& request) {
+  // The records of ihex and srec hold the bytes alone.
+  if (request.format == Format::ihex || request.format == Format::srec) return image.size();
+  const std::uint64_t upToData = image.empty() ? 0 : (image.rbegin()->first - request.offset) / (request.width / 8) + 1;
+  return IsDense(request.format) && request.depth ? *request.depth : upToData;
+}
+
 }  // namespace
+
+const ImageModelCrcKind kImageModelCrcKinds[8] = {
+    {"crc32", 32, 0x04C11DB7, 0xFFFFFFFF, true, true, 0xFFFFFFFF},
+    {"crc32c", 32, 0x1EDC6F41, 0xFFFFFFFF, true, true, 0xFFFFFFFF},
+    {"crc32-mpeg2", 32, 0x04C11DB7, 0xFFFFFFFF, false, false, 0x00000000},
+    {"crc16-ccitt", 16, 0x1021, 0xFFFF, false, false, 0x0000},
+    {"crc16-xmodem", 16, 0x1021, 0x0000, false, false, 0x0000},
+    {"crc16-modbus", 16, 0x8005, 0xFFFF, true, true, 0x0000},
+    {"crc16-arc", 16, 0x8005, 0x0000, true, true, 0x0000},
+    {"crc16-kermit", 16, 0x1021, 0x0000, true, true, 0x0000},
+};
 
 ImageModelResult ImageModelConvert(const ImageModelRequest& request, const std::vector<ImageModelInput>& inputs,
                                    std::uint64_t maxWords) {
   ImageModelResult result;
-  Image image;
-  reading = {&inputs, 0, request.overlapLater};
+  const bool unbounded = request.interleave || (request.steps && request.steps->range);
+  std::vector<Image> read(request.interleave ? inputs.size() : 1);
+  reading = {&inputs, 0, request.overlapLater, unbounded ? nullptr : &request};
   for (size_t i = 0; i < inputs.size() && result.problem.empty(); ++i) {
     reading.input = i;
+    Image& image = read[request.interleave ? i : 0];
     std::string warnings;
     const ImageModelInput& input = inputs[i];
     result.problem = input.binaryAt ? BuildBinary(input.bytes, *input.binaryAt, request, image)
@@ -487,9 +593,25 @@ ImageModelResult ImageModelConvert(const ImageModelRequest& request, const std::
     }
   }
   if (!result.problem.empty()) return result;
-  const std::uint64_t upToData = image.empty() ? 0 : (image.rbegin()->first - request.offset) / (request.width / 8) + 1;
-  result.words = IsDense(request.format) && request.depth ? *request.depth : upToData;
-  if (result.words <= maxWords) result.output = Render(image, request, result.words);
+  Image image = request.interleave ? Joined(read, request.steps->laneBytes, request.offset) : std::move(read[0]);
+  if (request.steps) {
+    result.problem = TakeSteps(request, image, result);
+    if (!result.problem.empty()) {
+      if (!inputs.front().name.empty()) result.problem = request.name + ": " + result.problem;
+      return result;
+    }
+  }
+  if (!request.steps || request.steps->lanes <= 1) {
+    result.words = WordsOf(image, request);
+    if (result.words <= maxWords) result.output = Render(image, request, result.words);
+    return result;
+  }
+  ImageModelRequest lane = request;
+  lane.offset = 0;  // the lanes took it off
+  const std::vector<Image> lanes = Lanes(image, request);
+  for (const Image& one : lanes) result.words += WordsOf(one, lane);
+  if (result.words > maxWords) return result;
+  for (const Image& one : lanes) result.lanes.push_back(Render(one, lane, WordsOf(one, lane)));
   return result;
 }
 

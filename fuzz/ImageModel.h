@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/StepsModel.h"
+
 struct ImageModelRequest {
   enum class Format { vmem, mif, coe, lattice, bin, ihex, srec, quartusHex };
   Format format = Format::vmem;
@@ -21,7 +23,27 @@ struct ImageModelRequest {
   bool overlapLater = false;  // a byte set again takes the later value
   unsigned recordBytes = 16;  // ihex, srec
   bool header = true;         // lattice
+  // The steps between reading and writing, taken by StepsModel; a lane
+  // count here (steps.lanes > 1) writes one output a lane, each with the
+  // offset 0 and the depth of a lane.
+  std::optional<StepsModelRequest> steps;
+  bool interleave = false;  // the inputs are the lanes (steps.laneBytes each) of one image
+  std::string crcName;      // of steps.crc, for its problems
+  // The image's name, for its problems as a whole when its inputs are named
+  // (merged or joined): "NAME: text", else "text".
+  std::string name;
 };
+
+// The CRCs wexal-convert knows, from the public catalogue: the model's own
+// table, named as --crc names them.
+struct ImageModelCrcKind {
+  const char* name;
+  unsigned width;
+  std::uint32_t poly, init;
+  bool reflectIn, reflectOut;
+  std::uint32_t xorOut;
+};
+extern const ImageModelCrcKind kImageModelCrcKinds[8];
 
 // One input: records (Intel HEX or S-records), or with binaryAt a binary
 // file placed there. With a name, every problem line starts with it.
@@ -37,8 +59,14 @@ struct ImageModelResult {
   std::string problem;
   std::string warnings;  // each "LINE: warning: text\n", before the problem if there is one
   std::string output;  // the image's bytes, when there is no problem
-  // The words a dense format writes (or the words up to the last with data,
-  // for vmem): lets a caller pass over images too large to fuzz quickly.
+  std::vector<std::string> lanes;  // instead of output, with lanes: lane 0 first
+  // The CRC placed: its value, over [crcOver.start, crcOver.end), at crcAt.
+  std::optional<std::uint32_t> crc;
+  ModelRange crcOver;
+  std::uint64_t crcAt = 0;
+  // The words a dense format writes (the words up to the last with data for
+  // vmem, the bytes for ihex and srec; of all the lanes together): lets a
+  // caller pass over images too large to fuzz quickly.
   std::uint64_t words = 0;
 };
 

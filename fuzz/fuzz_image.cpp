@@ -3,9 +3,12 @@
 // several inputs merged, the later byte winning), the rest is the input
 // file, or when merged the inputs, separated by 0xFF bytes, each a file of
 // records or, after a 0x01 byte and one of its address / 16, a binary file.
+// After a 0xFE byte in place of the input, 16 bytes choose the steps
+// between reading and writing (range, fill range, CRC, lanes, interleave;
+// CaseOf tells how) and the input follows them.
 // The converter, run on a real file with two buffer sizes over an older
-// output, must give the model's image, or its
-// problem and the older output untouched. A difference, or a file error,
+// output, must give the model's image (with steps, its CRC and its lanes),
+// or its problem and the older output untouched. A difference, or a file error,
 // prints the case and aborts, so that the fuzzer keeps the input.
 
 #include <algorithm>
@@ -13,11 +16,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/ProblemLines.h"
+#include "convert/OutputPath.h"
 #include "convert/image/ConvertImage.h"
 #include "framework/FileException.h"
 #include "fuzz/Escaped.h"
@@ -47,7 +53,92 @@ struct Case {
   std::string_view input;
   bool merge = false;
   std::vector<ImageModelInput> inputs;  // named in.hex for one, in0, in1, ... when merged
+  std::string steps;                    // the steps, as options
 };
+
+// The byte that, in place of the input, starts the bytes of the steps.
+constexpr std::uint8_t kStepsMark = 0xFE;
+constexpr size_t kStepsBytes = 16;
+
+// An address from two bytes, 4 KiB at most above base.
+std::uint64_t U12(const std::uint8_t* p, std::uint64_t base) { return base + ((p[0] | unsigned{p[1]} << 8) & 0xFFF); }
+
+// The range from two such addresses, or none when they make none.
+std::optional<AddressRange> RangeOf(const std::uint8_t* p, std::uint64_t base) {
+  const AddressRange range{U12(p, base), U12(p + 2, base)};
+  if (range.start >= range.end) return std::nullopt;
+  return range;
+}
+
+std::optional<ModelRange> ModelOf(const std::optional<AddressRange>& range) {
+  if (!range) return std::nullopt;
+  return ModelRange{range->start, range->end};
+}
+
+std::string RangeText(const AddressRange& range) {
+  return std::to_string(range.start) + ":" + std::to_string(range.end);
+}
+
+// The steps of s (kStepsBytes): s[0] the flags (1 --range, 2 --fill-range,
+// 4 --crc, 8 --lanes, 16 --crc-big-endian, 32 --crc-range, 64
+// --lane-bytes 2, 128 --interleave, of the inputs merged, in place of
+// --lanes); s[1] the CRC (its low three bits) and the lanes (2 to 5); then
+// pairs of addresses from the offset on (RangeOf): the range, the fill
+// range, the CRC's address, its range. What the command line refuses as a
+// usage error is left out.
+void TakeSteps(Case& c, const std::uint8_t* s) {
+  ImageTransforms& t = c.options.steps.transforms;
+  const std::uint64_t base = std::min<std::uint64_t>(c.model.offset, kAddressSpaceEnd - 0x1000);
+  if ((s[0] & 1) != 0) t.range = RangeOf(s + 2, base);
+  if ((s[0] & 2) != 0) t.fillRange = RangeOf(s + 6, base);
+  const bool interleave = (s[0] & 128) != 0 && c.merge && c.inputs.size() >= 2;
+  if (interleave) {
+    c.options.steps.interleave = static_cast<unsigned>(c.inputs.size());
+  } else if ((s[0] & 8) != 0) {
+    t.lanes = 2 + s[1] / 8 % 4;
+  }
+  if (interleave || t.lanes > 1) t.laneBytes = (s[0] & 64) != 0 ? 2 : 1;
+  const ImageModelCrcKind& kind = kImageModelCrcKinds[s[1] % std::size(kImageModelCrcKinds)];
+  if ((s[0] & 4) != 0) {
+    const CrcKind* const crc = CrcNamed(std::u16string(kind.name, kind.name + std::strlen(kind.name)));
+    const CrcPlacement placement{crc, U12(s + 10, base), (s[0] & 32) != 0 ? RangeOf(s + 12, base) : std::nullopt,
+                                 (s[0] & 16) != 0};
+    const bool overlaps = placement.range && placement.range->Overlaps(placement.Stored());
+    if (!overlaps && placement.at >= c.model.offset) t.crc = placement;
+    c.model.crcName = kind.name;
+  }
+  // Past the depth of every lane, or the 256 MiB of a dense image.
+  const std::uint64_t limit = c.model.depth ? c.model.offset + *c.model.depth * (c.model.width / 8) * t.lanes
+                                            : UINT64_MAX;
+  if (t.fillRange && (t.fillRange->start < c.model.offset || t.fillRange->end > limit)) t.fillRange.reset();
+  if (t.crc && t.crc->Stored().end > limit) t.crc.reset();
+  t.offset = c.model.offset;
+
+  StepsModelRequest& m = c.model.steps.emplace();
+  m.range = ModelOf(t.range);
+  m.fillRange = ModelOf(t.fillRange);
+  if (t.crc) {
+    m.crc = ModelCrc{kind.width, kind.poly, kind.init, kind.reflectIn, kind.reflectOut, kind.xorOut, t.crc->at,
+                     ModelOf(t.crc->range), t.crc->bigEndian};
+  }
+  m.offset = c.model.offset;
+  m.lanes = t.lanes;
+  m.laneBytes = t.laneBytes;
+  m.fill = c.model.fill;
+  c.model.interleave = interleave;
+  c.model.name = c.inputs.size() == 1 ? c.inputs.front().name : "out";
+
+  if (t.range) c.steps += " --range " + RangeText(*t.range);
+  if (t.fillRange) c.steps += " --fill-range " + RangeText(*t.fillRange);
+  if (t.crc) {
+    c.steps += " --crc " + c.model.crcName + " --crc-at " + std::to_string(t.crc->at);
+    if (t.crc->range) c.steps += " --crc-range " + RangeText(*t.crc->range);
+    if (t.crc->bigEndian) c.steps += " --crc-big-endian";
+  }
+  if (t.lanes > 1) c.steps += " --lanes " + std::to_string(t.lanes);
+  if (interleave) c.steps += " --interleave " + std::to_string(c.inputs.size());
+  if (t.laneBytes != 1) c.steps += " --lane-bytes 2";
+}
 
 std::vector<ImageModelInput> InputsOf(std::string_view input, bool merge) {
   if (!merge) return {{"", std::string(input), std::nullopt}};
@@ -90,8 +181,11 @@ Case CaseOf(const std::uint8_t* data, size_t size) {
   c.merge = data[2] / (std::size(kOffsets) * std::size(kFills)) % 2 == 1;
   c.model.overlapLater = data[2] / (std::size(kOffsets) * std::size(kFills)) / 2 % 2 == 1;
   c.options.overlap = c.model.overlapLater ? OverlapRule::later : OverlapRule::refuse;
-  c.input = {reinterpret_cast<const char*>(data + 3), size - 3};
+  const bool stepped = size >= 4 + kStepsBytes && data[3] == kStepsMark;
+  const size_t inputAt = stepped ? 4 + kStepsBytes : 3;
+  c.input = {reinterpret_cast<const char*>(data + inputAt), size - inputAt};
   c.inputs = InputsOf(c.input, c.merge);
+  if (stepped) TakeSteps(c, data + 4);
   return c;
 }
 
@@ -102,7 +196,8 @@ std::string Describe(const Case& c) {
                      std::to_string(c.model.offset) + " --fill " + std::to_string(c.model.fill);
   if (c.model.depth) text += " --depth " + std::to_string(*c.model.depth);
   if (c.model.overlapLater) text += " --overlap later";
-  if (c.merge) text += " --merge (" + std::to_string(c.inputs.size()) + " inputs)";
+  if (c.merge && c.options.steps.interleave == 0) text += " --merge (" + std::to_string(c.inputs.size()) + " inputs)";
+  text += c.steps;
   if (!c.options.writer.header) text += " --no-header";
   if (c.model.format == ImageModelRequest::Format::ihex || c.model.format == ImageModelRequest::Format::srec) {
     text += " --record-bytes " + std::to_string(c.model.recordBytes);
@@ -120,7 +215,18 @@ struct Run {
   bool converted = false;
   std::string problems;  // each "LINE:COLUMN: text\n"
   std::string output;    // the output file afterwards
+  std::vector<std::string> lanes;  // with lanes, each lane's file afterwards
+  std::optional<CrcReport> crc;
 };
+
+// The files written: the output, or with lanes the file of each lane.
+std::vector<CString> OutputsOf(const Case& c, const CString& output) {
+  const unsigned lanes = c.options.steps.transforms.lanes;
+  if (lanes <= 1) return {output};
+  std::vector<CString> outputs;
+  for (unsigned lane = 0; lane < lanes; ++lane) outputs.push_back(WithLaneNumber(output, lane));
+  return outputs;
+}
 
 Run Convert(const Case& c, const TempDir& folder, const BufferSizes& sizes) {
   const CString output = folder.File("out");
@@ -130,7 +236,8 @@ Run Convert(const Case& c, const TempDir& folder, const BufferSizes& sizes) {
     WriteBytes(path, input.bytes);
     inputs.push_back({path, input.binaryAt});
   }
-  WriteBytes(output, kOldOutput);
+  const std::vector<CString> outputs = OutputsOf(c, output);
+  for (const CString& path : outputs) WriteBytes(path, kOldOutput);
   struct Recorder final : ProblemSink {
     std::vector<InputName> names;
     bool named = false;
@@ -145,16 +252,23 @@ Run Convert(const Case& c, const TempDir& folder, const BufferSizes& sizes) {
     }
   } recorder;
   recorder.names = InputNamesOf(inputs);
-  recorder.named = c.merge;
+  recorder.names.push_back({c.inputs.size() == 1 ? recorder.names.front().name : output, false, true});
+  recorder.named = !c.inputs.front().name.empty();
   recorder.folder = folder.Path().string() + "/";
   Run run;
   try {
-    run.converted = ConvertInputsToImage(c.options, inputs, output, recorder, sizes).Converted();
+    const ImageOutcome outcome = ConvertInputsToImage(c.options, inputs, output, recorder, sizes);
+    run.converted = outcome.Converted();
+    run.crc = outcome.crc;
   } catch (const CFileException& error) {
     Fail(std::string("unexpected file error: ") + error.what(), c);
   }
   run.problems = recorder.lines;
-  run.output = ReadBytes(output);
+  if (outputs.size() == 1) {
+    run.output = ReadBytes(output);
+  } else {
+    for (const CString& path : outputs) run.lanes.push_back(ReadBytes(path));
+  }
   return run;
 }
 
@@ -173,6 +287,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       if (!run.converted || run.problems != model.warnings) {
         Fail("the model warns " + model.warnings + ", the converter reports " + run.problems + where, c);
       }
+      const bool crcAgrees = run.crc.has_value() == model.crc.has_value() &&
+                             (!run.crc || (run.crc->value == *model.crc && run.crc->over.start == model.crcOver.start &&
+                                           run.crc->over.end == model.crcOver.end && run.crc->at == model.crcAt));
+      if (!crcAgrees) Fail("the CRC placed differs from the model's" + where, c);
+      if (run.lanes != model.lanes) Fail("lanes differ" + where, c);
       if (run.output != model.output) {
         Fail("images differ" + where + "\n  model:     \"" + Escaped(model.output) + "\"\n  converter: \"" +
                  Escaped(run.output) + "\"",
@@ -182,7 +301,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       if (run.converted || run.problems != model.warnings + model.problem + "\n") {
         Fail("the model reports " + model.problem + ", the converter " + run.problems + where, c);
       }
-      if (run.output != kOldOutput) Fail("the older output was changed after a problem" + where, c);
+      if (run.output != kOldOutput && run.lanes.empty()) Fail("the older output was changed after a problem" + where, c);
+      for (const std::string& lane : run.lanes) {
+        if (lane != kOldOutput) Fail("an older lane was changed after a problem" + where, c);
+      }
     }
   }
   return 0;

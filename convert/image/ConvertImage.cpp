@@ -138,10 +138,13 @@ ImageLayout WholeLayout(const ImageOptions& options) {
   return layout;
 }
 
-// The addresses the whole image may hold once the steps up to the CRC are taken.
+// The addresses the whole image may hold once the steps up to the CRC are
+// taken: with lanes, as many times the bytes a lane's records address.
 ImageBounds WholeBounds(const ImageOptions& options) {
+  const std::uint64_t lanes = options.steps.transforms.lanes;
+  const std::uint64_t addressable = AddressableBytes(options.format, options.layout, options.writer);
   return BoundsOf(WholeLayout(options), FactsOf(options.format).dense,
-                  AddressableBytes(options.format, options.layout, options.writer));
+                  addressable > UINT64_MAX / lanes ? UINT64_MAX : addressable * lanes);
 }
 
 // The bounds the inputs are read with: the whole image's, so that a byte

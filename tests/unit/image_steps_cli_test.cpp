@@ -305,6 +305,25 @@ TEST(ImageStepsCommandLine, ARangeCropsBeforeTheOffsetAndDepthAreChecked) {
   EXPECT_EQ(read.err, "fw.hex:1:10: byte 0x00000000 is below the offset 0x00000100\n");
 }
 
+// Each lane's records address as much as one image's: the image split
+// into N lanes may reach N times as far (here S1 records, of 16-bit
+// addresses, for 252 bytes a record).
+TEST(ImageStepsCommandLine, LanesReachAsFarAsEveryLanesRecordsTogether) {
+  TempDir dir;
+  WriteBytes(dir.File("fw.hex"), HexRecord(0x0000, {0x00, 0x01}, 0x04) + HexRecord(0xFFFE, {0xA1, 0xA2}) + kEndOfFile);
+  const CliRun split = RunCli(dir, {"--format", "srec", "--record-bytes", "252", "--lanes", "2", "-o", "rom.s19",
+                                    "fw.hex"});
+  EXPECT_EQ(split.status, 0) << split.err;
+  // 0x1FFFE goes to lane 0 at 0xFFFF, 0x1FFFF to lane 1.
+  EXPECT_EQ(ReadBytes(dir.File("rom_0.s19")), "S0030000FC\r\nS104FFFFA15C\r\nS5030001FB\r\nS9030000FC\r\n");
+  EXPECT_EQ(ReadBytes(dir.File("rom_1.s19")), "S0030000FC\r\nS104FFFFA25B\r\nS5030001FB\r\nS9030000FC\r\n");
+  WriteBytes(dir.File("far.hex"), HexRecord(0x0000, {0x00, 0x02}, 0x04) + HexRecord(0x0000, {0xA1}) + kEndOfFile);
+  const CliRun far = RunCli(dir, {"--format", "srec", "--record-bytes", "252", "--lanes", "2", "-o", "rom.s19",
+                                  "far.hex"});
+  EXPECT_EQ(far.status, 1);
+  EXPECT_EQ(far.err, "far.hex:2:10: byte 0x00020000 is beyond 0x0001FFFF, the last address the output's records can hold\n");
+}
+
 // The steps on standard input and output, and the lanes of standard input.
 TEST(ImageStepsCommandLine, StepsWorkOnTheStandardStreams) {
   TempDir dir;
