@@ -88,20 +88,43 @@ ImageOptions ImageOf(ImageFormat format, unsigned width) {
   return options;
 }
 
+namespace {
+
+// start, then bytes in upper-case hex digits, then CR LF.
+std::string RecordLine(std::string start, const std::vector<std::uint8_t>& bytes) {
+  for (const std::uint8_t byte : bytes) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", byte);
+    start += digits;
+  }
+  return start + "\r\n";
+}
+
+unsigned SumOf(const std::vector<std::uint8_t>& bytes) {
+  unsigned sum = 0;
+  for (const std::uint8_t byte : bytes) sum += byte;
+  return sum;
+}
+
+}  // namespace
+
 std::string HexRecord(std::uint16_t address, const std::vector<std::uint8_t>& data, std::uint8_t type) {
   std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(data.size()), static_cast<std::uint8_t>(address >> 8),
                                   static_cast<std::uint8_t>(address & 0xFF), type};
   bytes.insert(bytes.end(), data.begin(), data.end());
-  unsigned sum = 0;
-  for (const std::uint8_t byte : bytes) sum += byte;
-  bytes.push_back(static_cast<std::uint8_t>(0x100 - (sum & 0xFF)));
-  std::string line = ":";
-  for (const std::uint8_t byte : bytes) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02X", byte);
-    line += digits;
-  }
-  return line + "\r\n";
+  bytes.push_back(static_cast<std::uint8_t>(0x100 - (SumOf(bytes) & 0xFF)));
+  return RecordLine(":", bytes);
+}
+
+std::string SRecord(char type, std::uint32_t address, const std::vector<std::uint8_t>& data) {
+  const unsigned addressBytes = std::string("0159").find(type) != std::string::npos ? 2
+                                : std::string("268").find(type) != std::string::npos ? 3
+                                                                                      : 4;
+  std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(addressBytes + data.size() + 1)};
+  for (unsigned i = addressBytes; i-- > 0;) bytes.push_back(static_cast<std::uint8_t>(address >> (8 * i)));
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  bytes.push_back(static_cast<std::uint8_t>(~SumOf(bytes)));
+  return RecordLine(std::string("S") + type, bytes);
 }
 
 std::string LinearBase(std::uint16_t upper) {

@@ -70,6 +70,10 @@ Converted ConvertBytes(Method method, const ConvertOptions& options, const std::
 std::string HexRecord(std::uint16_t address, const std::vector<std::uint8_t>& data, std::uint8_t type = 0x00);
 // The end-of-file record line.
 inline const std::string kEndOfFile = ":00000001FF\r\n";
+
+// One Motorola S-record line of type (a digit) with a valid checksum, ended
+// by CR LF; its address takes 2, 3 or 4 bytes as the type says.
+std::string SRecord(char type, std::uint32_t address, const std::vector<std::uint8_t>& data);
 // An extended linear (04) or segment (02) address record line.
 std::string LinearBase(std::uint16_t upper);
 std::string SegmentBase(std::uint16_t segment);

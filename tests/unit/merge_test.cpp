@@ -57,24 +57,6 @@ Merged Merge(const std::vector<InputFile>& files, OverlapRule rule = OverlapRule
   return merged;
 }
 
-// An S-record line with a valid checksum: S1 by default.
-std::string SRecord(char type, std::uint32_t address, const std::vector<std::uint8_t>& data) {
-  const unsigned addressBytes = type == '1' || type == '9' || type == '0' || type == '5' ? 2 : type == '2' || type == '8' ? 3 : 4;
-  std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(addressBytes + data.size() + 1)};
-  for (unsigned i = addressBytes; i-- > 0;) bytes.push_back(static_cast<std::uint8_t>(address >> (8 * i)));
-  bytes.insert(bytes.end(), data.begin(), data.end());
-  unsigned sum = 0;
-  for (const std::uint8_t byte : bytes) sum += byte;
-  bytes.push_back(static_cast<std::uint8_t>(~sum));
-  std::string line = std::string("S") + type;
-  for (const std::uint8_t byte : bytes) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02X", byte);
-    line += digits;
-  }
-  return line + "\r\n";
-}
-
 const std::string kS9 = "S9030000FC\r\n";
 
 struct MergeCase {

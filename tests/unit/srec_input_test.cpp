@@ -14,26 +14,6 @@
 
 namespace {
 
-// An S-record line of type (a digit) with a valid checksum.
-std::string SRecord(char type, std::uint32_t address, const std::vector<std::uint8_t>& data) {
-  const unsigned addressBytes = std::string("0159").find(type) != std::string::npos ? 2
-                                : std::string("268").find(type) != std::string::npos ? 3
-                                                                                      : 4;
-  std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(addressBytes + data.size() + 1)};
-  for (unsigned i = addressBytes; i-- > 0;) bytes.push_back(static_cast<std::uint8_t>(address >> (8 * i)));
-  bytes.insert(bytes.end(), data.begin(), data.end());
-  unsigned sum = 0;
-  for (const std::uint8_t byte : bytes) sum += byte;
-  bytes.push_back(static_cast<std::uint8_t>(~sum));
-  std::string line = std::string("S") + type;
-  for (const std::uint8_t byte : bytes) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02X", byte);
-    line += digits;
-  }
-  return line + "\r\n";
-}
-
 const std::string kHeader = SRecord('0', 0, {'h', 'i'});
 const std::string kEnd = SRecord('9', 0, {});
 
