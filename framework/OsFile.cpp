@@ -12,7 +12,7 @@ OsFile::OsFile(std::intptr_t handle, CString path, bool owned)
     : handle_(handle), path_(std::move(path)), owned_(owned) {}
 
 OsFile::OsFile(OsFile&& other) noexcept
-    : memoryToRead_(other.memoryToRead_), memoryToWrite_(other.memoryToWrite_),
+    : memoryToRead_(other.memoryToRead_), memoryToWrite_(other.memoryToWrite_), inFolder_(other.inFolder_),
       handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)),
       owned_(other.owned_), replacementPath_(std::move(other.replacementPath_)),
       replacedPath_(std::move(other.replacedPath_)) {
@@ -24,6 +24,7 @@ OsFile& OsFile::operator=(OsFile&& other) noexcept {
     Release();
     memoryToRead_ = other.memoryToRead_;
     memoryToWrite_ = other.memoryToWrite_;
+    inFolder_ = other.inFolder_;
     handle_ = std::exchange(other.handle_, kNoHandle);
     path_ = std::move(other.path_);
     owned_ = other.owned_;
@@ -46,6 +47,48 @@ OsFile OsFile::WritingMemory(std::string& into, const CString& label) {
   OsFile file(kMemoryHandle, label, false);
   file.memoryToWrite_ = &into;
   return file;
+}
+
+OsFile OsFile::OpenInFolder(const CString& path) {
+  const auto file = memoryFolder_->files.find(path);
+  if (file == memoryFolder_->files.end()) throw CFileException(CFileException::Cause::fileNotFound, path);
+  OsFile opened = ReadingMemory(file->second, path);
+  opened.inFolder_ = true;
+  return opened;
+}
+
+OsFile OsFile::ReplaceInFolder(const CString& path) {
+  CString pending = path + u".tmp";
+  OsFile opened = WritingMemory(memoryFolder_->files[pending] = std::string(), path);
+  opened.inFolder_ = true;
+  opened.replacementPath_ = std::move(pending);
+  opened.replacedPath_ = path;
+  return opened;
+}
+
+void OsFile::CloseMemory() {
+  handle_ = kNoHandle;
+  if (replacementPath_.empty()) return;
+  std::map<CString, std::string>& files = memoryFolder_->files;
+  const auto pending = files.find(replacementPath_);
+  files[replacedPath_] = std::move(pending->second);
+  files.erase(pending);
+  replacementPath_.clear();
+  replacedPath_.clear();
+}
+
+void OsFile::ReleaseMemory() noexcept {
+  handle_ = kNoHandle;
+  if (!replacementPath_.empty() && memoryFolder_ != nullptr) memoryFolder_->files.erase(replacementPath_);
+  replacementPath_.clear();
+  replacedPath_.clear();
+}
+
+void OsFile::WriteMemory(const char* data, size_t size) {
+  if (inFolder_ && size > memoryFolder_->maxFileBytes - memoryToWrite_->size()) {
+    throw CFileException(CFileException::Cause::diskFull, path_);
+  }
+  memoryToWrite_->append(data, size);
 }
 
 size_t OsFile::ReadMemory(char* buffer, size_t size) {

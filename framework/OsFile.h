@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,19 @@ class OsFile {
   static OsFile ReadingMemory(std::string_view bytes, const CString& label);
   static OsFile WritingMemory(std::string& into, const CString& label);
 
+  // A folder of files in memory, by path, for tests and fuzzing. While one is
+  // in use, OpenToRead and CreateReplacement take their files from it and not
+  // from the file system: a path it lacks is not found (fileNotFound), a
+  // replacement takes its path's place in it when closed and is dropped when
+  // released without Close, a write past maxFileBytes fails as on a full
+  // disk (diskFull), and IsFileAt holds for the path a file was opened by.
+  // nullptr: the file system again.
+  struct MemoryFolder {
+    std::map<CString, std::string> files;
+    size_t maxFileBytes = SIZE_MAX;
+  };
+  static void UseMemoryFolder(MemoryFolder* folder) { memoryFolder_ = folder; }
+
   bool IsOpen() const { return handle_ != kNoHandle; }
   bool IsReplacement() const { return !replacementPath_.empty(); }
   const CString& Path() const { return path_; }
@@ -98,9 +112,19 @@ class OsFile {
 
   // Memory files: the bytes left to read, or the string written to.
   size_t ReadMemory(char* buffer, size_t size);
+  void WriteMemory(const char* data, size_t size);
   static constexpr std::intptr_t kMemoryHandle = -2;
   std::string_view memoryToRead_;
   std::string* memoryToWrite_ = nullptr;
+
+  // The memory folder's files: a replacement is written under a name of its
+  // own (replacementPath_) until Close puts it at replacedPath_.
+  static OsFile OpenInFolder(const CString& path);
+  static OsFile ReplaceInFolder(const CString& path);
+  void CloseMemory();
+  void ReleaseMemory() noexcept;
+  static inline MemoryFolder* memoryFolder_ = nullptr;
+  bool inFolder_ = false;
 
   std::intptr_t handle_ = kNoHandle;
   CString path_;

@@ -207,7 +207,7 @@ void TakeOwnerAndMode(int fd, const struct stat& replaced) {
 
 void OsFile::Release() noexcept {
   if (handle_ == kMemoryHandle) {
-    handle_ = kNoHandle;
+    ReleaseMemory();
     return;
   }
   if (handle_ != kNoHandle && owned_) ::close(static_cast<int>(handle_));
@@ -223,6 +223,7 @@ void OsFile::Release() noexcept {
 }
 
 OsFile OsFile::OpenToRead(const CString& path) {
+  if (memoryFolder_ != nullptr) return OpenInFolder(path);
   const std::string name = Utf8FromUtf16(path);
   const int fd = OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
   if (fd < 0) ThrowOpenError(path, errno);
@@ -258,6 +259,7 @@ OsFile OsFile::CreateToWrite(const CString& path) {
 }
 
 OsFile OsFile::CreateReplacement(const CString& path) {
+  if (memoryFolder_ != nullptr) return ReplaceInFolder(path);
   const std::string name = Utf8FromUtf16(path);
   if (const int fd = OpenDescriptorAt(name); fd >= 0) return OsFile(fd, path, false);
   RefuseBrokenLinks(path, name);
@@ -318,7 +320,7 @@ size_t OsFile::Read(char* buffer, size_t size) {
 
 void OsFile::Write(const char* data, size_t size) {
   if (handle_ == kMemoryHandle) {
-    memoryToWrite_->append(data, size);
+    WriteMemory(data, size);
     return;
   }
   while (size > 0) {
@@ -331,6 +333,7 @@ void OsFile::Write(const char* data, size_t size) {
 }
 
 bool OsFile::IsFileAt(const CString& path) const {
+  if (handle_ == kMemoryHandle) return inFolder_ && path == path_;
   struct stat open {};
   struct stat named {};
   if (handle_ == kNoHandle || handle_ == kMemoryHandle || ::fstat(static_cast<int>(handle_), &open) != 0) {
@@ -342,6 +345,10 @@ bool OsFile::IsFileAt(const CString& path) const {
 
 void OsFile::Close() {
   if (handle_ == kNoHandle) return;
+  if (handle_ == kMemoryHandle) {
+    CloseMemory();
+    return;
+  }
   if (!replacementPath_.empty()) {
     CloseReplacement();
     return;

@@ -115,7 +115,7 @@ void ForgetReplacement() { InterlockedExchange(&replacementActive, 0); }
 
 void OsFile::Release() noexcept {
   if (handle_ == kMemoryHandle) {
-    handle_ = kNoHandle;
+    ReleaseMemory();
     return;
   }
   if (handle_ != kNoHandle && owned_) CloseHandle(AsHandle(handle_));
@@ -129,6 +129,7 @@ void OsFile::Release() noexcept {
 }
 
 OsFile OsFile::OpenToRead(const CString& path) {
+  if (memoryFolder_ != nullptr) return OpenInFolder(path);
   if (IsDirectory(path)) throw CFileException(Cause::isDirectory, path);
   const HANDLE handle = OpenExclusive(path, GENERIC_READ, OPEN_EXISTING);
   return OsFile(reinterpret_cast<std::intptr_t>(handle), path, true);
@@ -140,6 +141,7 @@ OsFile OsFile::CreateToWrite(const CString& path) {
 }
 
 OsFile OsFile::CreateReplacement(const CString& path) {
+  if (memoryFolder_ != nullptr) return ReplaceInFolder(path);
   if (IsDirectory(path)) throw CFileException(Cause::isDirectory, path);
   if (IsDevice(path)) return CreateToWrite(path);  // NUL, CON, a pipe: written as it is
   HandleConsoleEnd();
@@ -195,7 +197,7 @@ size_t OsFile::Read(char* buffer, size_t size) {
 
 void OsFile::Write(const char* data, size_t size) {
   if (handle_ == kMemoryHandle) {
-    memoryToWrite_->append(data, size);
+    WriteMemory(data, size);
     return;
   }
   while (size > 0) {
@@ -209,6 +211,7 @@ void OsFile::Write(const char* data, size_t size) {
 }
 
 bool OsFile::IsFileAt(const CString& path) const {
+  if (handle_ == kMemoryHandle) return inFolder_ && path == path_;
   BY_HANDLE_FILE_INFORMATION open{};
   if (handle_ == kNoHandle || handle_ == kMemoryHandle || !GetFileInformationByHandle(AsHandle(handle_), &open)) {
     return false;
@@ -227,6 +230,10 @@ bool OsFile::IsFileAt(const CString& path) const {
 
 void OsFile::Close() {
   if (handle_ == kNoHandle) return;
+  if (handle_ == kMemoryHandle) {
+    CloseMemory();
+    return;
+  }
   if (!replacementPath_.empty()) {
     CloseReplacement();
     return;

@@ -20,16 +20,19 @@ namespace {
 // Tiny, odd and default sizes, so that every line end, CR LF pair, 0x00 and
 // 0x1A lands on a buffer boundary somewhere. The first is the one compared
 // with the model: it reads any input the fuzzer makes (4096 bytes at most)
-// in one piece, as the default buffers do. Each input is run
-// with one of the others too, compared with the first.
+// in one piece, as the default buffers do. An input is run with one of the
+// others too now and then, compared with the first.
 constexpr BufferSizes kBufferSizes[] = {
     {size_t{1} << 13, size_t{1} << 13},
     {2, 3}, {3, 2}, {2, 2}, {7, 61}, {61, 7}, {4093, 4093}, {4093, 3},
 };
 
-// One input in this many also goes through real files (a tmpfs), with the
-// default buffers and one of the small ones.
+// One input in this many goes through real files too (a tmpfs).
 constexpr size_t kRealFileEvery = 64;
+
+// One input in this many is converted again with small buffers: a byte or a
+// few a read or write make that run several times as long as the first.
+constexpr size_t kSmallEvery = 4;
 
 [[noreturn]] void Fail(const std::string& what, std::string_view input) {
   std::fprintf(stderr, "\nfuzz: %s\n  input (%zu bytes): \"%s\"\n", what.c_str(), input.size(),
@@ -89,10 +92,12 @@ ModelResult Checked(Method method, const ConvertOptions& options, std::string_vi
   }
 }
 
-void Compare(const std::string& what, const ModelResult& expected, const ModelResult& actual, std::string_view input,
+// what (a callable) words the case; it runs only when the two disagree.
+template <class What>
+void Compare(const What& what, const ModelResult& expected, const ModelResult& actual, std::string_view input,
              std::string_view expectedName = "default", std::string_view actualName = "this") {
   if (const std::string difference = Difference(expectedName, expected, actualName, actual); !difference.empty()) {
-    Fail(what + ": " + difference, input);
+    Fail(what() + ": " + difference, input);
   }
 }
 
@@ -103,41 +108,45 @@ void CheckConversion(Method method, const std::uint8_t* data, size_t size) {
   const size_t byteSum = std::accumulate(input.begin(), input.end(), size_t{0},
                                          [](size_t sum, char c) { return sum + static_cast<unsigned char>(c); });
 
-  // Every combination against the model, in memory.
-  const std::vector<ConvertOptions> combinations = OptionCombinations(method);
-  std::vector<ModelResult> firstRuns;
-  for (const ConvertOptions& options : combinations) {
-    const ModelResult model = ModelConvert(ModelRequestFor(method, options), input);
-    firstRuns.push_back(Checked(method, options, input, [&] {
-      return RunConverterInMemory(method, options, input, kBufferSizes[0]);
-    }));
-    Compare("converter and model disagree (" + DescribeRequest(method, options) + ", " + Describe(kBufferSizes[0]) +
-                ")",
-            model, firstRuns.back(), input, "model", "converter");
+  // One combination of the options and one pair of small buffers, both
+  // picked by the input's bytes, so that the fuzzer reaches each of them
+  // (every mutation of a byte moves to another combination).
+  static const std::vector<ConvertOptions> combinations = OptionCombinations(method);
+  const ConvertOptions& options = combinations[byteSum % combinations.size()];
+  const BufferSizes& small = kBufferSizes[1 + byteSum / combinations.size() % (std::size(kBufferSizes) - 1)];
+
+  // Against the model, in memory.
+  const ModelResult model = ModelConvert(ModelRequestFor(method, options), input);
+  const ModelResult first =
+      Checked(method, options, input, [&] { return RunConverterInMemory(method, options, input, kBufferSizes[0]); });
+  Compare([&] { return "converter and model disagree (" + DescribeRequest(method, options) + ", " +
+                       Describe(kBufferSizes[0]) + ")"; },
+          model, first, input, "model", "converter");
+
+  // One input in kSmallEvery again with the small buffers, against the
+  // first run: they read and write a byte or a few at a time.
+  if (byteSum / combinations.size() % kSmallEvery == 0) {
+    const ModelResult run =
+        Checked(method, options, input, [&] { return RunConverterInMemory(method, options, input, small); });
+    Compare([&] { return "the result depends on the buffer sizes (" + DescribeRequest(method, options) + ", " +
+                         Describe(small) + " against " + Describe(kBufferSizes[0]) + ")"; },
+            first, run, input);
   }
 
-  // One combination with one of the other buffer sizes, both picked by the
-  // input's bytes so that the fuzzer reaches each of them.
-  const size_t picked = byteSum % combinations.size();
-  const ConvertOptions& options = combinations[picked];
-  const BufferSizes& small = kBufferSizes[1 + byteSum / combinations.size() % (std::size(kBufferSizes) - 1)];
-  const ModelResult run =
-      Checked(method, options, input, [&] { return RunConverterInMemory(method, options, input, small); });
-  Compare("the result depends on the buffer sizes (" + DescribeRequest(method, options) + ", " + Describe(small) +
-              " against " + Describe(kBufferSizes[0]) + ")",
-          firstRuns[picked], run, input);
-
-  // Now and then the same through real files: the default buffers, then
-  // the small pair.
+  // One input in kRealFileEvery through real files, with the buffers of
+  // the first run; one of those in kSmallEvery with the small pair as well.
   static std::uint64_t inputs = 0;
   if (inputs++ % kRealFileEvery != 0) return;
   static const TempDir folder;  // under $TMPDIR: fuzz/run.sh makes that a tmpfs
   static const CString inputPath = folder.File(std::string(kModelFileName));
   WriteBytes(inputPath, input);
-  for (const BufferSizes& sizes : {BufferSizes{}, small}) {
+  std::vector<BufferSizes> sizesOnDisk = {kBufferSizes[0]};
+  if (inputs / kRealFileEvery % kSmallEvery == 0) sizesOnDisk.push_back(small);
+  for (const BufferSizes& sizes : sizesOnDisk) {
     const ModelResult onDisk =
         Checked(method, options, input, [&] { return RunConverter(method, options, inputPath, sizes); });
-    Compare("real files and memory disagree (" + DescribeRequest(method, options) + ", " + Describe(sizes) + ")",
-            firstRuns[picked], onDisk, input, "memory", "real files");
+    Compare([&] { return "real files and memory disagree (" + DescribeRequest(method, options) + ", " +
+                         Describe(sizes) + ")"; },
+            first, onDisk, input, "memory", "real files");
   }
 }

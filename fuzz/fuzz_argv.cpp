@@ -1,7 +1,8 @@
 // Fuzz target: the command line. The input is a list of arguments, each
 // ended by a 0x00 byte; they run through wexal-convert's own entry
-// (RunCommandLine) in a folder of its own that holds a few input files,
-// afresh for every run. Every run must end in exit status 0, 1, 2 or 64, and
+// (RunCommandLine) in a folder that holds a few input files, afresh for
+// every run: a memory folder (OsFile::UseMemoryFolder), or for one run in
+// kRealFileEvery a real one of its own. Every run must end in exit status 0, 1, 2 or 64, and
 // every line on standard error must be "wexal-convert: ..." (a usage or file
 // error), "FILE:LINE..." for a FILE among the arguments or standard input
 // (a problem in a file; "FILE: ..." for one of the whole file, or its CRC),
@@ -25,6 +26,7 @@
 
 #include "cli/Batch.h"
 #include "cli/Console.h"
+#include "framework/OsFile.h"
 #include "fuzz/Escaped.h"
 #include "tests/support/TestFiles.h"
 
@@ -32,6 +34,7 @@ namespace {
 
 constexpr size_t kMaxArguments = 16;
 constexpr rlim_t kMaxFileBytes = 64 * 1024;
+constexpr size_t kRealFileEvery = 8;
 
 // The files each run finds in its folder, and standard input.
 const struct {
@@ -53,11 +56,38 @@ constexpr std::string_view kStandardInput = ":0400100001020304E2\r\n:00000001FF\
   std::abort();
 }
 
-// The run's folder with only the fixtures in it; standard input at its start.
+// The run's folder with only the fixtures in it.
 void ResetFolder(const std::filesystem::path& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove_all(entry.path());
   for (const auto& fixture : kFixtures) WriteBytes(Utf16FromUtf8((folder / fixture.name).string()), fixture.bytes);
+}
+
+OsFile::MemoryFolder MemoryFixtures() {
+  OsFile::MemoryFolder folder{.maxFileBytes = kMaxFileBytes};
+  for (const auto& fixture : kFixtures) folder.files[Utf16FromUtf8(fixture.name)] = fixture.bytes;
+  return folder;
+}
+
+// Runs the command line in a memory folder of the fixtures, or in the real
+// folder, its files limited to kMaxFileBytes either way.
+int RunIn(bool realFolder, const std::filesystem::path& folder, const std::vector<CString>& arguments) {
   ::lseek(STDIN_FILENO, 0, SEEK_SET);
+  if (!realFolder) {
+    OsFile::MemoryFolder memory = MemoryFixtures();
+    OsFile::UseMemoryFolder(&memory);
+    const int status = RunCommandLine(arguments);
+    OsFile::UseMemoryFolder(nullptr);
+    return status;
+  }
+  ResetFolder(folder);
+  // Only for the run: the fuzzer's own log and corpus may grow.
+  rlimit unlimited{};
+  ::getrlimit(RLIMIT_FSIZE, &unlimited);
+  const rlimit limit{kMaxFileBytes, unlimited.rlim_max};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  const int status = RunCommandLine(arguments);
+  ::setrlimit(RLIMIT_FSIZE, &unlimited);
+  return status;
 }
 
 // Once: the folder (the working directory from then on), standard input a
@@ -113,7 +143,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   }
   if (!current.empty() && arguments.size() < kMaxArguments) arguments.push_back(current);
 
-  ResetFolder(folder);
   std::vector<CString> wide;
   // The names a line may begin with: the arguments, and an output named in
   // the argument of its option (-oOUT, --output=OUT).
@@ -127,13 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   }
   CString err;
   CaptureStandardError(&err);
-  // Only for the run: the fuzzer's own log and corpus may grow.
-  rlimit unlimited{};
-  ::getrlimit(RLIMIT_FSIZE, &unlimited);
-  const rlimit limit{kMaxFileBytes, unlimited.rlim_max};
-  ::setrlimit(RLIMIT_FSIZE, &limit);
-  const int status = RunCommandLine(wide);
-  ::setrlimit(RLIMIT_FSIZE, &unlimited);
+  static std::uint64_t runs = 0;
+  const int status = RunIn(runs++ % kRealFileEvery == 0, folder, wide);
   CaptureStandardError(nullptr);
 
   const std::string errBytes = Utf8FromUtf16(err);

@@ -6,7 +6,7 @@
 // After a 0xFE byte in place of the input, 16 bytes choose the steps
 // between reading and writing (range, fill range, CRC, lanes, interleave;
 // CaseOf tells how) and the input follows them.
-// The converter, run on a real file with two buffer sizes over an older
+// The converter, run on memory files (now and then real ones) over an older
 // output, must give the model's image (with steps, its CRC and its lanes),
 // or its problem and the older output untouched. A difference, or a file error,
 // prints the case and aborts, so that the fuzzer keeps the input.
@@ -42,9 +42,13 @@ constexpr unsigned kWidths[] = {8, 16, 32, 64};
 constexpr unsigned kFormats = 8;  // the formats, in the order of ImageFormat and of the model's
 constexpr unsigned kRecordBytes[] = {1, 2, 3, 16, 250, 251, 252};
 // Each input runs with the first, which reads any input the fuzzer makes
-// (4096 bytes at most) in one piece as the default buffers do, and with one
-// of the small pairs, picked by its size.
+// (4096 bytes at most) in one piece as the default buffers do; one in
+// kSmallEvery with one of the small pairs as well, which read and write a
+// byte or a few at a time.
 constexpr BufferSizes kBufferSizes[] = {{size_t{1} << 13, size_t{1} << 13}, {2, 3}, {7, 61}};
+constexpr size_t kSmallEvery = 4;
+// One input in this many goes through real files (a tmpfs) too.
+constexpr size_t kRealFileEvery = 64;
 const std::string kOldOutput = "an older image\r\n";
 
 struct Case {
@@ -228,16 +232,43 @@ std::vector<CString> OutputsOf(const Case& c, const CString& output) {
   return outputs;
 }
 
-Run Convert(const Case& c, const TempDir& folder, const BufferSizes& sizes) {
-  const CString output = folder.File("out");
+// Where a case's files are: in a memory folder (OsFile::UseMemoryFolder),
+// or in a real folder on a tmpfs.
+class Files {
+ public:
+  explicit Files(const TempDir* real) : real_(real) { OsFile::UseMemoryFolder(real ? nullptr : &memory_); }
+  ~Files() { OsFile::UseMemoryFolder(nullptr); }
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
+
+  CString Path(const std::string& name) const { return real_ ? real_->File(name) : Utf16FromUtf8(name); }
+  // What problems say before a name: the real folder, else nothing.
+  std::string Folder() const { return real_ ? real_->Path().string() + "/" : ""; }
+  void Write(const CString& path, std::string_view bytes) {
+    if (real_) {
+      WriteBytes(path, bytes);
+    } else {
+      memory_.files[path] = bytes;
+    }
+  }
+  std::string Read(const CString& path) const { return real_ ? ReadBytes(path) : memory_.files.at(path); }
+
+ private:
+  const TempDir* real_;
+  OsFile::MemoryFolder memory_;
+};
+
+Run Convert(const Case& c, const TempDir* realFolder, const BufferSizes& sizes) {
+  Files files(realFolder);
+  const CString output = files.Path("out");
   std::vector<ImageInput> inputs;
   for (const ImageModelInput& input : c.inputs) {
-    const CString path = folder.File(input.name.empty() ? "in.hex" : input.name);
-    WriteBytes(path, input.bytes);
+    const CString path = files.Path(input.name.empty() ? "in.hex" : input.name);
+    files.Write(path, input.bytes);
     inputs.push_back({path, input.binaryAt});
   }
   const std::vector<CString> outputs = OutputsOf(c, output);
-  for (const CString& path : outputs) WriteBytes(path, kOldOutput);
+  for (const CString& path : outputs) files.Write(path, kOldOutput);
   struct Recorder final : ProblemSink {
     std::vector<InputName> names;
     bool named = false;
@@ -245,7 +276,9 @@ Run Convert(const Case& c, const TempDir& folder, const BufferSizes& sizes) {
     std::string lines;
     void Report(const Problem& problem) override {
       std::string line = Utf8FromUtf16(CommandLineProblem(names, problem));
-      for (size_t at; (at = line.find(folder)) != std::string::npos;) line.erase(at, folder.size());
+      if (!folder.empty()) {
+        for (size_t at; (at = line.find(folder)) != std::string::npos;) line.erase(at, folder.size());
+      }
       // One input is not named: without its name's ":" (and ": " for a problem of the whole file).
       if (!named) line = line.substr(line.find(':') + (line[line.find(':') + 1] == ' ' ? 2 : 1));
       lines += line + "\n";
@@ -254,7 +287,7 @@ Run Convert(const Case& c, const TempDir& folder, const BufferSizes& sizes) {
   recorder.names = InputNamesOf(inputs);
   recorder.names.push_back({c.inputs.size() == 1 ? recorder.names.front().name : output, false, true});
   recorder.named = !c.inputs.front().name.empty();
-  recorder.folder = folder.Path().string() + "/";
+  recorder.folder = files.Folder();
   Run run;
   try {
     const ImageOutcome outcome = ConvertInputsToImage(c.options, inputs, output, recorder, sizes);
@@ -265,47 +298,60 @@ Run Convert(const Case& c, const TempDir& folder, const BufferSizes& sizes) {
   }
   run.problems = recorder.lines;
   if (outputs.size() == 1) {
-    run.output = ReadBytes(output);
+    run.output = files.Read(output);
   } else {
-    for (const CString& path : outputs) run.lanes.push_back(ReadBytes(path));
+    for (const CString& path : outputs) run.lanes.push_back(files.Read(path));
   }
   return run;
+}
+
+// Fails unless run is what the model made.
+void Check(const Case& c, const ImageModelResult& model, const Run& run, const std::string& where) {
+  if (model.problem.empty()) {
+    if (!run.converted || run.problems != model.warnings) {
+      Fail("the model warns " + model.warnings + ", the converter reports " + run.problems + where, c);
+    }
+    const bool crcAgrees = run.crc.has_value() == model.crc.has_value() &&
+                           (!run.crc || (run.crc->value == *model.crc && run.crc->over.start == model.crcOver.start &&
+                                         run.crc->over.end == model.crcOver.end && run.crc->at == model.crcAt));
+    if (!crcAgrees) Fail("the CRC placed differs from the model's" + where, c);
+    if (run.lanes != model.lanes) Fail("lanes differ" + where, c);
+    if (run.output != model.output) {
+      Fail("images differ" + where + "\n  model:     \"" + Escaped(model.output) + "\"\n  converter: \"" +
+               Escaped(run.output) + "\"",
+           c);
+    }
+  } else {
+    if (run.converted || run.problems != model.warnings + model.problem + "\n") {
+      Fail("the model reports " + model.problem + ", the converter " + run.problems + where, c);
+    }
+    if (run.output != kOldOutput && run.lanes.empty()) Fail("the older output was changed after a problem" + where, c);
+    for (const std::string& lane : run.lanes) {
+      if (lane != kOldOutput) Fail("an older lane was changed after a problem" + where, c);
+    }
+  }
+}
+
+std::string Where(const BufferSizes& sizes, bool realFiles) {
+  return " (read buffer " + std::to_string(sizes.read) + (realFiles ? ", real files)" : ")");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (size < 3) return 0;
-  static const TempDir folder;  // under $TMPDIR: fuzz/run.sh makes that a tmpfs
   const Case c = CaseOf(data, size);
   const ImageModelResult model = ImageModelConvert(c.model, c.inputs, kMaxWords);
   if (model.problem.empty() && model.words > kMaxWords) return 0;
-  for (const BufferSizes& sizes : {kBufferSizes[0], kBufferSizes[1 + size % 2]}) {
-    const Run run = Convert(c, folder, sizes);
-    const std::string where = " (read buffer " + std::to_string(sizes.read) + ")";
-    if (model.problem.empty()) {
-      if (!run.converted || run.problems != model.warnings) {
-        Fail("the model warns " + model.warnings + ", the converter reports " + run.problems + where, c);
-      }
-      const bool crcAgrees = run.crc.has_value() == model.crc.has_value() &&
-                             (!run.crc || (run.crc->value == *model.crc && run.crc->over.start == model.crcOver.start &&
-                                           run.crc->over.end == model.crcOver.end && run.crc->at == model.crcAt));
-      if (!crcAgrees) Fail("the CRC placed differs from the model's" + where, c);
-      if (run.lanes != model.lanes) Fail("lanes differ" + where, c);
-      if (run.output != model.output) {
-        Fail("images differ" + where + "\n  model:     \"" + Escaped(model.output) + "\"\n  converter: \"" +
-                 Escaped(run.output) + "\"",
-             c);
-      }
-    } else {
-      if (run.converted || run.problems != model.warnings + model.problem + "\n") {
-        Fail("the model reports " + model.problem + ", the converter " + run.problems + where, c);
-      }
-      if (run.output != kOldOutput && run.lanes.empty()) Fail("the older output was changed after a problem" + where, c);
-      for (const std::string& lane : run.lanes) {
-        if (lane != kOldOutput) Fail("an older lane was changed after a problem" + where, c);
-      }
-    }
-  }
+  // In memory with the first buffers; one input in kSmallEvery with a small
+  // pair as well, picked by its size.
+  std::vector<BufferSizes> sizes = {kBufferSizes[0]};
+  if (size % kSmallEvery == 0) sizes.push_back(kBufferSizes[1 + size / kSmallEvery % 2]);
+  for (const BufferSizes& each : sizes) Check(c, model, Convert(c, nullptr, each), Where(each, false));
+  // One input in kRealFileEvery the same through real files.
+  static std::uint64_t inputs = 0;
+  if (inputs++ % kRealFileEvery != 0) return 0;
+  static const TempDir folder;  // under $TMPDIR: fuzz/run.sh makes that a tmpfs
+  for (const BufferSizes& each : sizes) Check(c, model, Convert(c, &folder, each), Where(each, true));
   return 0;
 }

@@ -67,8 +67,11 @@ dictionary_of() {
 # A smaller quarantine than AddressSanitizer's 256 MiB: the targets free
 # their buffers on every input, and with the large one each input takes fresh
 # pages from the system. A use after free is still found while the 16 MiB of
-# later frees have not gone by.
-export ASAN_OPTIONS="quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# later frees have not gone by. New blocks are not filled, and where a block
+# was allocated and freed is not recorded: both cost more than the
+# conversion of a small input. A finding names the access all the same; run
+# its input again by hand for the whole story.
+export ASAN_OPTIONS="quarantine_size_mb=16:max_malloc_fill_size=0:malloc_context_size=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 # Every run at once, each in a folder of its own under the tmpfs.
 names=()
@@ -79,7 +82,7 @@ for target in "${targets[@]}"; do
     log=$root/build/$variant/$target.log
     mkdir -p "$corpus" "$work/$name"
     TMPDIR=$work/$name "$root/build/$variant/$target" "$corpus" "$(seeds_of "$target")" \
-      -max_len=4096 -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+      -max_len=4096 -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -reload=30 \
       -dict="$(dictionary_of "$target")" -artifact_prefix="$shared/artifacts/$name-" \
       >"$log" 2>&1 &
     pids+=($!)

@@ -79,7 +79,7 @@ ByteImage InterleaveLanes(std::span<const ByteImage> lanes, unsigned laneBytes, 
   // Window by window of lane addresses (a multiple of the lane bytes): each
   // lane's bytes in the window put in place in one buffer, then its held
   // stretches appended in order.
-  constexpr std::uint64_t kWindow = 64 * 1024;
+  constexpr std::uint64_t kWindow = 4 * 1024;
   const LaneShape shape{lanes.size(), laneBytes};
   struct LaneRun {
     std::uint64_t address;
@@ -107,7 +107,8 @@ ByteImage InterleaveLanes(std::span<const ByteImage> lanes, unsigned laneBytes, 
   for (const std::uint64_t window : windows) {
     const std::uint64_t windowStart = window * kWindow;
     const std::uint64_t windowEnd = windowStart + kWindow;
-    std::fill(held.begin(), held.end(), std::uint8_t{0});
+    size_t low = windowBytes;  // the places set in this window are within [low, high)
+    size_t high = 0;
     for (size_t lane = 0; lane < lanes.size(); ++lane) {
       const std::vector<LaneRun>& laneRuns = runs[lane];
       size_t& i = next[lane];
@@ -119,20 +120,24 @@ ByteImage InterleaveLanes(std::span<const ByteImage> lanes, unsigned laneBytes, 
           const auto place = static_cast<size_t>(shape.AddressOf(at - windowStart, lane));
           bytes[place] = laneRuns[j].bytes[at - laneRuns[j].address];
           held[place] = 1;
+          low = std::min(low, place);
+          high = std::max(high, place + 1);
         }
       }
     }
     const std::uint64_t base = offset + windowStart * shape.lanes;
-    for (size_t at = 0; at < windowBytes;) {
+    for (size_t at = low; at < high;) {
       if (held[at] == 0) {
         ++at;
         continue;
       }
       size_t end = at;
-      while (end < windowBytes && held[end] != 0) ++end;
+      while (end < high && held[end] != 0) ++end;
       AppendAscending(image, base + at, bytes.data() + at, end - at);
       at = end;
     }
+    std::fill(held.begin() + static_cast<std::ptrdiff_t>(std::min(low, high)),
+              held.begin() + static_cast<std::ptrdiff_t>(high), std::uint8_t{0});
   }
   return image;
 }

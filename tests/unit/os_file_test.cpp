@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 
 #include "framework/OsFile.h"
@@ -30,6 +31,49 @@ TEST(MemoryFiles, ReadAndWriteAsFilesDo) {
     sink.Close();
     source.Close();
     EXPECT_EQ(output, input) << bufferSize;
+  }
+}
+
+// A memory folder in use for the life of the object.
+struct UsingMemoryFolder {
+  explicit UsingMemoryFolder(OsFile::MemoryFolder& folder) { OsFile::UseMemoryFolder(&folder); }
+  ~UsingMemoryFolder() { OsFile::UseMemoryFolder(nullptr); }
+};
+
+TEST(MemoryFolder, ReplacementsTakeTheirPlaceOnlyWhenClosed) {
+  OsFile::MemoryFolder folder{.files = {{u"in.hex", "old"}}, .maxFileBytes = 4};
+  const UsingMemoryFolder using_(folder);
+  {
+    OsFile input = OsFile::OpenToRead(u"in.hex");
+    char bytes[8] = {};
+    EXPECT_EQ(input.Read(bytes, sizeof bytes), 3u);
+    EXPECT_TRUE(input.IsFileAt(u"in.hex"));
+    EXPECT_FALSE(input.IsFileAt(u"out"));
+  }
+  {
+    OsFile given_up = OsFile::CreateReplacement(u"in.hex");
+    given_up.Write("lost", 4);
+  }
+  using Files = std::map<CString, std::string>;
+  EXPECT_EQ(folder.files, (Files{{u"in.hex", "old"}}));  // released without Close: nothing changed
+  OsFile output = OsFile::CreateReplacement(u"in.hex");
+  output.Write("new", 3);
+  EXPECT_EQ(folder.files.at(u"in.hex"), "old");
+  output.Close();
+  EXPECT_EQ(folder.files, (Files{{u"in.hex", "new"}}));
+  OsFile tooLong = OsFile::CreateReplacement(u"out");
+  tooLong.Write("1234", 4);
+  try {
+    tooLong.Write("5", 1);
+    ADD_FAILURE() << "a write past the limit went in";
+  } catch (const CFileException& error) {
+    EXPECT_EQ(error.GetCause(), CFileException::Cause::diskFull);
+  }
+  try {
+    OsFile::OpenToRead(u"missing.hex");
+    ADD_FAILURE() << "a name the folder lacks was opened";
+  } catch (const CFileException& error) {
+    EXPECT_EQ(error.GetCause(), CFileException::Cause::fileNotFound);
   }
 }
 
