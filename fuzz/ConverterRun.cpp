@@ -1,5 +1,9 @@
 #include "fuzz/ConverterRun.h"
 
+#include <map>
+#include <memory>
+#include <utility>
+
 #include "convert/Problem.h"
 #include "tests/support/TestFiles.h"
 
@@ -10,17 +14,32 @@ ModelResult RunConverter(Method method, const ConvertOptions& options, const CSt
   return {ReadBytes(OutputPathFor(method, inputPath)), recorder.lines, !outcome.Converted()};
 }
 
+namespace {
+
+// A text file with a buffer of size bytes, one for reading and one for
+// writing, kept from one run to the next: a fresh buffer costs more than
+// converting a small input.
+CStdioFile& KeptFile(size_t size, CStdioFile::Mode mode) {
+  static std::map<std::pair<size_t, CStdioFile::Mode>, std::unique_ptr<CStdioFile>> files;
+  std::unique_ptr<CStdioFile>& file = files[{size, mode}];
+  if (!file) file = std::make_unique<CStdioFile>(size);
+  return *file;
+}
+
+}  // namespace
+
 ModelResult RunConverterInMemory(Method method, const ConvertOptions& options, std::string_view input,
                                  const BufferSizes& bufferSizes) {
   const CString name = Utf16FromUtf8(kModelFileName);
   ProblemRecorder recorder(name);
   ModelResult result;
-  CStdioFile sourceFile(bufferSizes.read);
-  CStdioFile desFile(bufferSizes.write);
+  CStdioFile& sourceFile = KeptFile(bufferSizes.read, CStdioFile::Mode::read);
+  CStdioFile& desFile = KeptFile(bufferSizes.write, CStdioFile::Mode::write);
   sourceFile.Attach(OsFile::ReadingMemory(input, name), CStdioFile::Mode::read);
   desFile.Attach(OsFile::WritingMemory(result.output, u"out"), CStdioFile::Mode::write);
   const ConvertOutcome outcome = ConvertText(method, options, sourceFile, desFile, recorder);
   desFile.Close();
+  sourceFile.Close();
   result.problems = std::move(recorder.lines);
   result.stopped = !outcome.Converted();
   return result;

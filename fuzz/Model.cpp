@@ -316,10 +316,12 @@ class Conversion {
     Piece piece;
     piece.byteAddress = byteAddress;
     piece.count = line.num;
-    std::string rest = line.rest;
-    for (std::int32_t i = 0; i < count / 2; ++i) piece.words.push_back(Take(rest, 4));
-    if (whole && count % 2 == 1) piece.oddByte = rest.substr(0, 2);
-    piece.rest = rest;
+    // Word i is the four characters from 4 * i on; what there is of them.
+    const auto from = [&line](size_t at) { return std::min(at, line.rest.size()); };
+    const size_t words = count > 0 ? static_cast<size_t>(count / 2) : 0;
+    for (size_t i = 0; i < words; ++i) piece.words.push_back(line.rest.substr(from(4 * i), 4));
+    if (whole && count % 2 == 1) piece.oddByte = line.rest.substr(from(4 * words), 2);
+    piece.rest = line.rest.substr(from(4 * words));
     piece.computedChecksum = request_.fixChecksums && whole;
     return piece;
   }
