@@ -1,9 +1,8 @@
 #pragma once
 // Memory straight from the system, in big blocks, for data that grows with
-// the input (the bytes of a memory image). Where the system has large pages
-// (Linux's transparent huge pages) a block is aligned to them and asks for
-// them: one page fault per 2 MiB instead of one per 4 KiB. The one place
-// that asks the system for memory.
+// the input (the bytes of a memory image): zero-filled pages that the system
+// maps on first touch, given back whole. The one place that asks the system
+// for memory.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,39 +1,20 @@
-// POSIX blocks: anonymous mappings. On Linux a block is aligned to the large
-// page size and advised to take large pages; where the system has none, or
-// refuses, it is made of ordinary pages all the same.
+// POSIX blocks: anonymous mappings, in the system's ordinary pages. Large
+// pages are not asked for: on a virtual machine whose host takes back the
+// guest's free memory (free page reporting), a fresh 2 MiB page costs the
+// host's fault and clearing too, about five times what ordinary pages of
+// the same size cost; on other systems large pages would save little (the
+// clearing costs the same either way).
 
 #include <sys/mman.h>
 
-#include <cstdint>
 #include <new>
 
 #include "framework/PageBlock.h"
 
-namespace {
-
-constexpr size_t kLargePage = size_t{2} << 20;
-
-void* MapAnonymous(size_t size) {
+PageBlock::PageBlock(size_t size) : size_(size) {
   void* const p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
-  return p;
-}
-
-}  // namespace
-
-PageBlock::PageBlock(size_t size) : size_(size) {
-#if defined(MADV_HUGEPAGE)
-  // Mapped with a large page's room to spare, then trimmed to an aligned start.
-  auto* const mapped = static_cast<std::uint8_t*>(MapAnonymous(size + kLargePage));
-  const auto address = reinterpret_cast<std::uintptr_t>(mapped);
-  const size_t head = (kLargePage - address % kLargePage) % kLargePage;
-  if (head > 0) ::munmap(mapped, head);
-  ::munmap(mapped + head + size, kLargePage - head);
-  data_ = mapped + head;
-  ::madvise(data_, size, MADV_HUGEPAGE);  // a request: without large pages the block still works
-#else
-  data_ = static_cast<std::uint8_t*>(MapAnonymous(size));
-#endif
+  data_ = static_cast<std::uint8_t*>(p);
 }
 
 void PageBlock::Release() noexcept {

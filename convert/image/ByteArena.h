@@ -3,8 +3,7 @@
 // big blocks of system memory (PageBlock), never given back one by one, all
 // freed with the arena. A byte keeps its position for the arena's life, and
 // positions grow in the order the bytes were appended, so a position also
-// says which of two bytes came first. A first touch of the bytes costs a page
-// fault per large page where the system has them, not one per 4 KiB.
+// says which of two bytes came first.
 
 #include <cstddef>
 #include <cstdint>
