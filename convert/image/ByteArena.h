@@ -28,6 +28,10 @@ class ByteArena {
     return blocks_.back().Data() + used_;
   }
 
+  // The place of the bytes at Next() in the last block, when RoomLeft()
+  // has room for them.
+  std::uint8_t* Here() { return blocks_.back().Data() + used_; }
+
   // The bytes left in the last block (0 before the first Room).
   size_t RoomLeft() const { return kBlockSize - used_; }
 
