@@ -1,16 +1,18 @@
 #pragma once
 // Memory straight from the system, in big blocks, for data that grows with
-// the input (the bytes of a memory image): zero-filled pages that the system
-// maps on first touch, given back whole. The one place that asks the system
-// for memory.
+// the input (the bytes of a memory image): zero-filled pages, given back
+// whole. A block may take the system's large pages where they come quickly
+// (see PageBlock_posix.cpp). The one place that asks the system for memory.
 
 #include <cstddef>
 #include <cstdint>
 
 class PageBlock {
  public:
-  // size bytes, zero-filled. Throws std::bad_alloc.
-  explicit PageBlock(size_t size);
+  // size bytes, zero-filled; mayTakeLargePages: in large pages while they
+  // come quickly, each touched once here (else ordinary pages, mapped on
+  // first touch). Throws std::bad_alloc.
+  explicit PageBlock(size_t size, bool mayTakeLargePages = false);
   PageBlock(PageBlock&& other) noexcept;
   PageBlock& operator=(PageBlock&& other) noexcept;
   PageBlock(const PageBlock&) = delete;

@@ -1,20 +1,81 @@
-// POSIX blocks: anonymous mappings, in the system's ordinary pages. Large
-// pages are not asked for: on a virtual machine whose host takes back the
-// guest's free memory (free page reporting), a fresh 2 MiB page costs the
-// host's fault and clearing too, about five times what ordinary pages of
-// the same size cost; on other systems large pages would save little (the
-// clearing costs the same either way).
+// POSIX blocks: anonymous mappings. On Linux a block that may take large
+// pages (transparent huge pages: one page fault and one clearing per 2 MiB
+// instead of 512 faults) asks for them for as long as they come quickly. On
+// a virtual machine whose host takes back the guest's free memory (free
+// page reporting), a large page made of such memory costs the host's faults
+// as well, about five times what ordinary pages of the same size cost; so
+// each large page of a block is touched here, timed, and once one was slow,
+// the rest of that block and every later block take ordinary pages.
 
 #include <sys/mman.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <new>
 
 #include "framework/PageBlock.h"
 
-PageBlock::PageBlock(size_t size) : size_(size) {
+namespace {
+
+void* MapAnonymous(size_t size) {
   void* const p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
-  data_ = static_cast<std::uint8_t*>(p);
+  return p;
+}
+
+#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+#define WEXAL_LARGE_PAGES 1
+
+constexpr size_t kLargePage = size_t{2} << 20;
+
+// A first touch of a large page that takes longer than this was not made
+// of memory at hand: clearing 2 MiB takes about 0.1 ms, 512 ordinary pages
+// about 1.2 ms on a virtual machine, a large page the host must supply 3 to
+// 6 ms.
+constexpr std::chrono::microseconds kSlowLargePage{1000};
+
+// Whether blocks that may take large pages ask for them: until one came slowly.
+std::atomic<bool> largePagesPay{true};
+
+// Maps size bytes (a multiple of kLargePage) aligned to large pages, asks
+// for them, and touches each, timed; from the first slow one on the rest
+// takes ordinary pages.
+std::uint8_t* MapLargePages(size_t size) {
+  // Mapped with a large page's room to spare, then trimmed to an aligned start.
+  auto* const mapped = static_cast<std::uint8_t*>(MapAnonymous(size + kLargePage));
+  const auto address = reinterpret_cast<std::uintptr_t>(mapped);
+  const size_t head = (kLargePage - address % kLargePage) % kLargePage;
+  if (head > 0) ::munmap(mapped, head);
+  ::munmap(mapped + head + size, kLargePage - head);
+  std::uint8_t* const data = mapped + head;
+  ::madvise(data, size, MADV_HUGEPAGE);  // a request: without large pages the block still works
+  for (size_t at = 0; at < size; at += kLargePage) {
+    const auto start = std::chrono::steady_clock::now();
+    *static_cast<volatile std::uint8_t*>(data + at) = 0;
+    if (std::chrono::steady_clock::now() - start >= kSlowLargePage) {
+      largePagesPay = false;
+      if (at + kLargePage < size) ::madvise(data + at + kLargePage, size - at - kLargePage, MADV_NOHUGEPAGE);
+      break;
+    }
+  }
+  return data;
+}
+
+#endif
+
+}  // namespace
+
+PageBlock::PageBlock(size_t size, bool mayTakeLargePages) : size_(size) {
+#if defined(WEXAL_LARGE_PAGES)
+  if (mayTakeLargePages && largePagesPay && size % kLargePage == 0) {
+    data_ = MapLargePages(size);
+    return;
+  }
+#else
+  (void)mayTakeLargePages;
+#endif
+  data_ = static_cast<std::uint8_t*>(MapAnonymous(size));
 }
 
 void PageBlock::Release() noexcept {

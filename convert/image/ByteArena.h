@@ -47,8 +47,10 @@ class ByteArena {
   static constexpr unsigned kBlockBits = 22;
   static_assert(kBlockSize == size_t{1} << kBlockBits);
 
+  // The first block in ordinary pages, so that a small image never waits
+  // for a large page; later ones may take them.
   void AddBlock() {
-    blocks_.emplace_back(kBlockSize);
+    blocks_.emplace_back(kBlockSize, !blocks_.empty());
     used_ = 0;
   }
 
