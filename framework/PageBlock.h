@@ -9,9 +9,9 @@
 
 class PageBlock {
  public:
-  // size bytes, zero-filled; mayTakeLargePages: in large pages while they
-  // come quickly, each touched once here (else ordinary pages, mapped on
-  // first touch). Throws std::bad_alloc.
+  // size bytes, zero-filled, each page mapped on first touch;
+  // mayTakeLargePages: in large pages while they come quickly, the first
+  // touched here. Throws std::bad_alloc.
   explicit PageBlock(size_t size, bool mayTakeLargePages = false);
   PageBlock(PageBlock&& other) noexcept;
   PageBlock& operator=(PageBlock&& other) noexcept;

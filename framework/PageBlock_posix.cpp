@@ -4,8 +4,10 @@
 // a virtual machine whose host takes back the guest's free memory (free
 // page reporting), a large page made of such memory costs the host's faults
 // as well, about five times what ordinary pages of the same size cost; so
-// each large page of a block is touched here, timed, and once one was slow,
-// the rest of that block and every later block take ordinary pages.
+// the first large page of a block is touched here, timed, and once one was
+// slow, the rest of that block and every later block take ordinary pages.
+// The others are touched when they are first written, as ordinary pages
+// are: a block holds no more pages than its bytes need.
 
 #include <sys/mman.h>
 
@@ -39,8 +41,8 @@ constexpr std::chrono::microseconds kSlowLargePage{1000};
 std::atomic<bool> largePagesPay{true};
 
 // Maps size bytes (a multiple of kLargePage) aligned to large pages, asks
-// for them, and touches each, timed; from the first slow one on the rest
-// takes ordinary pages.
+// for them, and touches the first, timed: when it was slow, the rest takes
+// ordinary pages.
 std::uint8_t* MapLargePages(size_t size) {
   // Mapped with a large page's room to spare, then trimmed to an aligned start.
   auto* const mapped = static_cast<std::uint8_t*>(MapAnonymous(size + kLargePage));
@@ -50,14 +52,11 @@ std::uint8_t* MapLargePages(size_t size) {
   ::munmap(mapped + head + size, kLargePage - head);
   std::uint8_t* const data = mapped + head;
   ::madvise(data, size, MADV_HUGEPAGE);  // a request: without large pages the block still works
-  for (size_t at = 0; at < size; at += kLargePage) {
-    const auto start = std::chrono::steady_clock::now();
-    *static_cast<volatile std::uint8_t*>(data + at) = 0;
-    if (std::chrono::steady_clock::now() - start >= kSlowLargePage) {
-      largePagesPay = false;
-      if (at + kLargePage < size) ::madvise(data + at + kLargePage, size - at - kLargePage, MADV_NOHUGEPAGE);
-      break;
-    }
+  const auto start = std::chrono::steady_clock::now();
+  *static_cast<volatile std::uint8_t*>(data) = 0;
+  if (std::chrono::steady_clock::now() - start >= kSlowLargePage) {
+    largePagesPay = false;
+    if (size > kLargePage) ::madvise(data + kLargePage, size - kLargePage, MADV_NOHUGEPAGE);
   }
   return data;
 }
