@@ -40,9 +40,16 @@ echo "Writing the inputs: a second records file, the S-records, the scattered by
 second="$out/second.hex"
 srec="$out/records.srec"
 scattered="$out/scattered.hex"
-srec_cat "$records" -intel -offset 0x1000000 -o "$second" -intel -output-block-size=16
+# Each written by srec_cat, then copied in large writes as records.hex was
+# written: srec_cat's small writes leave a file in the page cache in small
+# pieces, which take longer to read back (a copy of such a file took 35 ms
+# instead of 25), and the inputs compared should differ in their text only.
+srec_cat "$records" -intel -offset 0x1000000 -o "$out/srec_cat.out" -intel -output-block-size=16
+cp --reflink=never "$out/srec_cat.out" "$second"
 # An end record too: srec_cat writes none for an input without a start address.
-srec_cat "$records" -intel -execution-start-address 0 -o "$srec" -motorola -output-block-size=16
+srec_cat "$records" -intel -execution-start-address 0 -o "$out/srec_cat.out" -motorola -output-block-size=16
+cp --reflink=never "$out/srec_cat.out" "$srec"
+rm "$out/srec_cat.out"
 "$build/bench/wexal-bench-hex" scattered "$scattered"
 
 run() {

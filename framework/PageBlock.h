@@ -1,17 +1,18 @@
 #pragma once
 // Memory straight from the system, in big blocks, for data that grows with
-// the input (the bytes of a memory image). Where the system has large pages
-// (Linux's transparent huge pages) a block is aligned to them and asks for
-// them: one page fault per 2 MiB instead of one per 4 KiB. The one place
-// that asks the system for memory.
+// the input (the bytes of a memory image): zero-filled pages, given back
+// whole. A block may take the system's large pages where they come quickly
+// (see PageBlock_posix.cpp). The one place that asks the system for memory.
 
 #include <cstddef>
 #include <cstdint>
 
 class PageBlock {
  public:
-  // size bytes, zero-filled. Throws std::bad_alloc.
-  explicit PageBlock(size_t size);
+  // size bytes, zero-filled, each page mapped on first touch;
+  // mayTakeLargePages: in large pages while they come quickly, the first
+  // touched here. Throws std::bad_alloc.
+  explicit PageBlock(size_t size, bool mayTakeLargePages = false);
   PageBlock(PageBlock&& other) noexcept;
   PageBlock& operator=(PageBlock&& other) noexcept;
   PageBlock(const PageBlock&) = delete;

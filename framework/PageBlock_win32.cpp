@@ -6,7 +6,7 @@
 
 #include "framework/PageBlock.h"
 
-PageBlock::PageBlock(size_t size) : size_(size) {
+PageBlock::PageBlock(size_t size, bool) : size_(size) {
   data_ = static_cast<std::uint8_t*>(::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
   if (data_ == nullptr) throw std::bad_alloc();
 }

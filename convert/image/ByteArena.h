@@ -3,8 +3,7 @@
 // big blocks of system memory (PageBlock), never given back one by one, all
 // freed with the arena. A byte keeps its position for the arena's life, and
 // positions grow in the order the bytes were appended, so a position also
-// says which of two bytes came first. A first touch of the bytes costs a page
-// fault per large page where the system has them, not one per 4 KiB.
+// says which of two bytes came first.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +28,10 @@ class ByteArena {
     return blocks_.back().Data() + used_;
   }
 
+  // The place of the bytes at Next() in the last block, when RoomLeft()
+  // has room for them.
+  std::uint8_t* Here() { return blocks_.back().Data() + used_; }
+
   // The bytes left in the last block (0 before the first Room).
   size_t RoomLeft() const { return kBlockSize - used_; }
 
@@ -44,8 +47,10 @@ class ByteArena {
   static constexpr unsigned kBlockBits = 22;
   static_assert(kBlockSize == size_t{1} << kBlockBits);
 
+  // The first block in ordinary pages, so that a small image never waits
+  // for a large page; later ones may take them.
   void AddBlock() {
-    blocks_.emplace_back(kBlockSize);
+    blocks_.emplace_back(kBlockSize, !blocks_.empty());
     used_ = 0;
   }
 

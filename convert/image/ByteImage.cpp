@@ -28,6 +28,7 @@ void ByteImage::PutPiece(std::uint64_t address, const std::uint8_t* bytes, size_
     const auto unit = static_cast<std::uint32_t>(source.byOffset || source.input == ByteSource::kNoInput ? 0 : take);
     pieces_.push_back({address, position, place, static_cast<std::uint32_t>(take) | unit << Piece::kUnitShift,
                        source.input, source.column});
+    last_ = &pieces_.back();
     lastEnd_ = address + take;
     end_ = std::max(end_, lastEnd_);
     next_ = {source.input, source.byOffset ? place + take : place + 1, source.column, source.byOffset};

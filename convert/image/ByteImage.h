@@ -61,12 +61,13 @@ class ByteImage {
   // record's data (all of it or, split at a segment's end, a part) or a part
   // of a binary input. Fast when a put continues the one before it. Nothing
   // is compared here: Finish does that. Allocates; throws std::bad_alloc.
-  void Put(std::uint64_t address, const std::uint8_t* bytes, size_t size, const ByteSource& source) {
+  [[gnu::always_inline]] void Put(std::uint64_t address, const std::uint8_t* bytes, size_t size,
+                                  const ByteSource& source) {
     if (size == 0) return;
     if (address == lastEnd_ && Continues(size, source)) {
-      CopyBytes(arena_.Room(size), bytes, size);
+      CopyBytes(arena_.Here(), bytes, size);
       arena_.Take(size);
-      pieces_.back().sizeAndUnit += static_cast<std::uint32_t>(size);
+      last_->sizeAndUnit += static_cast<std::uint32_t>(size);
       next_.place = source.byOffset ? source.place + size : source.place + 1;
       lastEnd_ += size;
       if (lastEnd_ > end_) end_ = lastEnd_;
@@ -148,6 +149,7 @@ class ByteImage {
 
   ByteArena arena_;
   std::deque<Piece> pieces_;  // in the order put until Finish, then ascending
+  Piece* last_ = nullptr;     // the piece put last, while a put may continue it (lastEnd_)
   bool ordered_ = true;       // each piece starts at or above the end of all before it
   // One past the last piece's last byte; kNoContinuing when a put cannot continue it.
   static constexpr std::uint64_t kNoContinuing = UINT64_MAX;

@@ -35,8 +35,7 @@ ImageBounds BoundsOf(const ImageLayout& layout, bool dense, std::uint64_t addres
   return bounds;
 }
 
-std::optional<Problem> ImageBuilder::Write(const Record& record, const Placement& placement, ProblemSink&) {
-  // Checked strictly, so decoded.
+std::optional<Problem> ImageBuilder::WriteInPieces(const Record& record, const Placement& placement) {
   const std::uint8_t* const bytes = record.DecodedData();
   const size_t count = record.ByteCount();
   const size_t firstBytes = std::min(placement.firstBytes, count);
@@ -86,12 +85,8 @@ std::optional<Problem> ImageBuilder::PutPiece(const Record& record, const std::u
   return check.problem;
 }
 
-std::optional<Problem> ImageBuilder::Data(std::uint64_t address, const std::uint8_t* bytes, size_t size,
-                                          std::uint64_t line, std::uint16_t column) {
-  if (Inside(address, size)) {
-    image_.Put(address, bytes, size, {input_, line, column, false});
-    return std::nullopt;
-  }
+std::optional<Problem> ImageBuilder::DataAtBounds(std::uint64_t address, const std::uint8_t* bytes, size_t size,
+                                                  std::uint64_t line, std::uint16_t column) {
   BoundsCheck check = CheckBounds(bounds_, address, size);
   image_.Put(address, bytes, check.inside, {input_, line, column, false});
   if (!check.problem) return std::nullopt;

@@ -15,7 +15,6 @@
 #include "convert/image/ImageLayout.h"
 #include "convert/Problem.h"
 #include "convert/records/Record.h"
-#include "convert/records/SrecReader.h"
 
 // The byte addresses an image takes: from first up to, not including, end;
 // a byte from end on is the problem pastEnd, whose number is pastEndNumber.
@@ -40,7 +39,7 @@ struct BoundsCheck {
 };
 BoundsCheck CheckBounds(const ImageBounds& bounds, std::uint64_t address, size_t count);
 
-class ImageBuilder final : public DataRecordSink {
+class ImageBuilder {
  public:
   static constexpr bool kStopsAtEndOfFile = true;
   static constexpr bool kTakesAnyAlignment = true;
@@ -54,11 +53,28 @@ class ImageBuilder final : public DataRecordSink {
   // address records and stops at the end-of-file record). Returns the problem
   // of its first byte that has no place in the image (belowOffset, the
   // bounds' pastEnd), which stops the file. Allocates.
-  std::optional<Problem> Write(const Record& record, const Placement& placement, ProblemSink& warnings);
+  std::optional<Problem> Write(const Record& record, const Placement& placement, ProblemSink&) {
+    // Checked strictly, so decoded. The common case: the whole record at
+    // one address, inside the bounds.
+    const size_t count = record.ByteCount();
+    const auto address = static_cast<std::uint64_t>(placement.firstAddress);
+    if (placement.firstBytes >= count && Inside(address, count)) {
+      image_.Put(address, record.DecodedData(), count,
+                 {input_, record.line, static_cast<std::uint16_t>(record.Column(kDataAt)), false});
+      return std::nullopt;
+    }
+    return WriteInPieces(record, placement);
+  }
 
   // The data of a record of another kind (an S-record), the same way.
   std::optional<Problem> Data(std::uint64_t address, const std::uint8_t* bytes, size_t size, std::uint64_t line,
-                              std::uint16_t column) override;
+                              std::uint16_t column) {
+    if (Inside(address, size)) {
+      image_.Put(address, bytes, size, {input_, line, column, false});
+      return std::nullopt;
+    }
+    return DataAtBounds(address, bytes, size, line, column);
+  }
 
  private:
   // Whether all count bytes from address on have their place: the common
@@ -67,8 +83,13 @@ class ImageBuilder final : public DataRecordSink {
     return address >= bounds_.first && address < bounds_.end && count <= bounds_.end - address;
   }
 
+  // Write's record split at a segment's end, or with bytes outside the bounds.
+  std::optional<Problem> WriteInPieces(const Record& record, const Placement& placement);
   std::optional<Problem> PutPiece(const Record& record, const std::uint8_t* bytes, size_t from, size_t count,
                                   std::uint64_t address);
+  // Data's bytes when some of them have no place in the image.
+  std::optional<Problem> DataAtBounds(std::uint64_t address, const std::uint8_t* bytes, size_t size,
+                                      std::uint64_t line, std::uint16_t column);
 
   ByteImage& image_;
   ImageBounds bounds_;
