@@ -78,59 +78,77 @@ alignas(16) inline constexpr std::uint8_t kFreshPairsSse2[32] = {
 // The eight 16-bit lanes added up, modulo 256: their low bytes added up.
 WEXAL_TARGET_SSE2 inline std::uint8_t SumOfLanesSse2(__m128i lanes) {
   const __m128i halves = _mm_sad_epu8(_mm_and_si128(lanes, _mm_set1_epi16(0x00FF)), _mm_setzero_si128());
-  return static_cast<std::uint8_t>(_mm_cvtsi128_si32(_mm_add_epi32(halves, _mm_srli_si128(halves, 8))));
+  return static_cast<std::uint8_t>(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
 }
 
-// DecodeOrSumIfHexDigitsPortable sixteen digits at a time: decoded into out
-// when it is given, only summed when it is nullptr. A run that is not a multiple of
-// 16 ends with a block that overlaps the one before it: its bytes are
-// written again (the same values), its pairs already counted masked off. The
-// lanes cannot overflow: a line holds at most a few dozen blocks of a record.
-WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline bool DecodeOrSumIfHexDigitsSse2(const char* digits, size_t size, std::uint8_t* out,
-                                                         std::uint8_t& sum) {
+// The eight bytes of sixteen digits written at out, and added into lanes
+// (16-bit lanes) where fresh (kFreshPairsSse2) lets them through; the
+// characters' being hex digits checked into all.
+WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline void DecodeBlockSse2(const char* block, std::uint8_t* out, __m128i fresh,
+                                                               __m128i& lanes, __m128i& all) {
+  const __m128i bytes = HexPairBytesSse2(Load16Sse2(block), all);
+  lanes = _mm_add_epi16(lanes, _mm_and_si128(bytes, fresh));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(bytes, bytes));
+}
+
+// DecodeOrSumIfHexDigitsPortable sixteen digits at a time, into out (not
+// nullptr). The last block ends where the run ends, overlapping the one
+// before it: its bytes are written again (the same values), its pairs
+// already counted masked off; a run of up to three blocks (a record of up to
+// 19 bytes) is taken without a loop. The lanes cannot overflow: a line
+// holds at most a few dozen blocks of a record.
+WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline bool DecodeIfHexDigitsSse2(const char* digits, size_t size, std::uint8_t* out,
+                                                                     std::uint8_t& sum) {
   if (size < 16) return DecodeOrSumIfHexDigitsPortable(digits, size, out, sum);
-  __m128i all = _mm_set1_epi8(-1);
+  const __m128i every = _mm_set1_epi8(-1);
+  __m128i all = every;
   __m128i lanes = _mm_setzero_si128();
-  size_t i = 0;
-  for (; i + 16 <= size; i += 16) {
-    const __m128i bytes = HexPairBytesSse2(Load16Sse2(digits + i), all);
-    lanes = _mm_add_epi16(lanes, bytes);
-    if (out != nullptr) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i / 2), _mm_packus_epi16(bytes, bytes));
+  size_t counted = 16;  // the characters before the last block's fresh ones
+  DecodeBlockSse2(digits, out, every, lanes, all);
+  if (size > 32) {
+    DecodeBlockSse2(digits + 16, out + 8, every, lanes, all);
+    counted = 32;
+    for (; counted + 16 < size; counted += 16) DecodeBlockSse2(digits + counted, out + counted / 2, every, lanes, all);
   }
-  if (i < size) {
-    const __m128i bytes = HexPairBytesSse2(Load16Sse2(digits + size - 16), all);
-    const __m128i fresh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFreshPairsSse2 + (size - i)));
-    lanes = _mm_add_epi16(lanes, _mm_and_si128(bytes, fresh));
-    if (out != nullptr) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (size - 16) / 2), _mm_packus_epi16(bytes, bytes));
-    }
-  }
+  const __m128i fresh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFreshPairsSse2 + (size - counted)));
+  DecodeBlockSse2(digits + size - 16, out + (size - 16) / 2, fresh, lanes, all);
   sum = SumOfLanesSse2(lanes);
   return _mm_movemask_epi8(all) == 0xFFFF;
+}
+
+// The digits' values of sixteen characters added into totals byte by byte
+// (wrapping at 256), those of the pairs that lanes (kFreshPairsSse2) lets
+// through; their being hex digits checked into all.
+WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline void AddDigitValuesSse2(const char* block, __m128i lanes, __m128i& totals,
+                                                                  __m128i& all) {
+  totals = _mm_add_epi8(totals, _mm_and_si128(HexDigitValuesSse2(Load16Sse2(block), all), lanes));
 }
 
 // DecodeOrSumIfHexDigitsPortable without out, sixteen digits at a time: the
 // digits' values are added up byte by byte, those of the first digits of the
 // pairs (even positions) apart from those of the second, and the sum is 16
 // times the first plus the second. A byte's running total wraps at 256,
-// which changes neither modulo 256. The last block overlaps as in
-// DecodeOrSumIfHexDigitsSse2.
+// which changes neither modulo 256. The last block ends where the run ends,
+// overlapping the one before it, its pairs already counted masked off; a run
+// of up to three blocks (a record of up to 19 bytes) is taken without a loop.
 WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline bool SumIfHexDigitsSse2(const char* digits, size_t size,
                                                                   std::uint8_t& sum) {
   if (size < 16) return DecodeOrSumIfHexDigitsPortable(digits, size, nullptr, sum);
-  __m128i all = _mm_set1_epi8(-1);
+  const __m128i every = _mm_set1_epi8(-1);
+  __m128i all = every;
   __m128i totals = _mm_setzero_si128();
-  size_t i = 0;
-  for (; i + 16 <= size; i += 16) totals = _mm_add_epi8(totals, HexDigitValuesSse2(Load16Sse2(digits + i), all));
-  if (i < size) {
-    const __m128i values = HexDigitValuesSse2(Load16Sse2(digits + size - 16), all);
-    const __m128i fresh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFreshPairsSse2 + (size - i)));
-    totals = _mm_add_epi8(totals, _mm_and_si128(values, fresh));
+  size_t counted = 16;  // the characters before the last block's fresh ones
+  AddDigitValuesSse2(digits, every, totals, all);
+  if (size > 32) {
+    AddDigitValuesSse2(digits + 16, every, totals, all);
+    counted = 32;
+    for (; counted + 16 < size; counted += 16) AddDigitValuesSse2(digits + counted, every, totals, all);
   }
-  const __m128i firsts = _mm_sad_epu8(_mm_and_si128(totals, _mm_set1_epi16(0x00FF)), _mm_setzero_si128());
-  const __m128i seconds = _mm_sad_epu8(_mm_srli_epi16(totals, 8), _mm_setzero_si128());
-  const __m128i halves = _mm_add_epi32(_mm_slli_epi32(firsts, 4), seconds);
-  sum = static_cast<std::uint8_t>(_mm_cvtsi128_si32(_mm_add_epi32(halves, _mm_srli_si128(halves, 8))));
+  const __m128i fresh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFreshPairsSse2 + (size - counted)));
+  AddDigitValuesSse2(digits + size - 16, fresh, totals, all);
+  // Each 16-bit lane: the first digits' total in its low byte, the second's
+  // in its high byte; 16 x the first plus the second, in the low byte.
+  sum = SumOfLanesSse2(_mm_add_epi16(_mm_slli_epi16(totals, 4), _mm_srli_epi16(totals, 8)));
   return _mm_movemask_epi8(all) == 0xFFFF;
 }
 
@@ -161,6 +179,6 @@ WEXAL_TARGET_SSE2 inline void HexDigitsOfBytesSse2(__m128i bytes, __m128i& first
 
 // SumIfHexDigits, and the size / 2 bytes the digits write in out.
 [[gnu::always_inline]] inline bool DecodeIfHexDigits(const char* digits, size_t size, std::uint8_t* out, std::uint8_t& sum) {
-  return WEXAL_PICK_SSE2(DecodeOrSumIfHexDigitsSse2(digits, size, out, sum),
+  return WEXAL_PICK_SSE2(DecodeIfHexDigitsSse2(digits, size, out, sum),
                          DecodeOrSumIfHexDigitsPortable(digits, size, out, sum));
 }
