@@ -89,11 +89,12 @@ struct Record {
   // address, type and data. A decoded record with its checksum and nothing
   // after it has the sum already.
   [[gnu::always_inline]] bool IsWholeWithSum(std::uint8_t& bodySum) const {
-    if (count < 0 || text.size() < DataEnd()) return false;
+    // Decoded, the count is two hex digits: at least 0.
     if (decoded && text.size() == DataEnd() + 2) {
       bodySum = static_cast<std::uint8_t>(byteSum - HexByte(text.data() + DataEnd()));
       return true;
     }
+    if (count < 0 || text.size() < DataEnd()) return false;
     return SumIfHexDigits(text.data(), DataEnd(), bodySum);
   }
 
