@@ -44,27 +44,31 @@ WEXAL_TARGET_SSE2 inline __m128i Load16Sse2(const char* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// The bytes that the eight digit pairs of sixteen characters write, one in
-// each 16-bit lane (the first digit of a pair at an even position); the
-// characters' being hex digits checked into all. A character is a digit when
-// it is in '0' to '9', a letter when c | 0x20 is in 'a' to 'f' (a range
-// check is one wrapping add that moves the range to the bottom of the signed
-// bytes, then one compare); the value of either is its low four bits, and 9
-// more for a letter.
-WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline __m128i HexDigitValuesSse2(__m128i block, __m128i& all) {
-  const __m128i isDigit =
-      _mm_cmplt_epi8(_mm_add_epi8(block, _mm_set1_epi8(static_cast<char>(0x80 - '0'))), _mm_set1_epi8(-128 + 10));
-  const __m128i lower = _mm_or_si128(block, _mm_set1_epi8(0x20));
-  const __m128i isLetter =
-      _mm_cmplt_epi8(_mm_add_epi8(lower, _mm_set1_epi8(static_cast<char>(0x80 - 'a'))), _mm_set1_epi8(-128 + 6));
-  all = _mm_and_si128(all, _mm_or_si128(isDigit, isLetter));
-  return _mm_add_epi8(_mm_and_si128(block, _mm_set1_epi8(0x0F)), _mm_andnot_si128(isDigit, _mm_set1_epi8(9)));
+// The values of sixteen hex digits, one a byte; the characters' being hex
+// digits checked into bad, which stays 0 while they all are. A character's
+// value as a digit is d = c - '0', as a letter l = (c | 0x20) - 'a' + 10 (both
+// wrapping): it is a digit when d is at most 9, a letter when l - 10 is at
+// most 5 (a saturating subtraction is 0 just then), and the value of either
+// is the smaller of d and l (a digit's l, and a letter's d, is over 15).
+WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline __m128i HexDigitValuesSse2(__m128i block, __m128i& bad) {
+  const __m128i digit = _mm_sub_epi8(block, _mm_set1_epi8('0'));
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(block, _mm_set1_epi8(0x20)), _mm_set1_epi8('a' - 10));
+  const __m128i beyondDigit = _mm_subs_epu8(digit, _mm_set1_epi8(9));
+  const __m128i beyondLetter = _mm_subs_epu8(_mm_sub_epi8(letter, _mm_set1_epi8(10)), _mm_set1_epi8(5));
+  bad = _mm_or_si128(bad, _mm_min_epu8(beyondDigit, beyondLetter));
+  return _mm_min_epu8(digit, letter);
+}
+
+// True when bad (HexDigitValuesSse2) says every character was a hex digit.
+WEXAL_TARGET_SSE2 inline bool NoneBadSse2(__m128i bad) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())) == 0xFFFF;
 }
 
 // The bytes that the eight digit pairs of sixteen characters write, one in
-// each 16-bit lane, from their values (HexDigitValuesSse2).
-WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline __m128i HexPairBytesSse2(__m128i block, __m128i& all) {
-  const __m128i values = HexDigitValuesSse2(block, all);
+// each 16-bit lane (the first digit of a pair at an even position), from
+// their values (HexDigitValuesSse2).
+WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline __m128i HexPairBytesSse2(__m128i block, __m128i& bad) {
+  const __m128i values = HexDigitValuesSse2(block, bad);
   const __m128i first = _mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00FF)), 4);
   return _mm_add_epi16(first, _mm_srli_epi16(values, 8));
 }
@@ -75,6 +79,10 @@ alignas(16) inline constexpr std::uint8_t kFreshPairsSse2[32] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
+WEXAL_TARGET_SSE2 inline __m128i FreshPairsSse2(size_t fresh) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFreshPairsSse2 + fresh));
+}
+
 // The eight 16-bit lanes added up, modulo 256: their low bytes added up.
 WEXAL_TARGET_SSE2 inline std::uint8_t SumOfLanesSse2(__m128i lanes) {
   const __m128i halves = _mm_sad_epu8(_mm_and_si128(lanes, _mm_set1_epi16(0x00FF)), _mm_setzero_si128());
@@ -82,12 +90,13 @@ WEXAL_TARGET_SSE2 inline std::uint8_t SumOfLanesSse2(__m128i lanes) {
 }
 
 // The eight bytes of sixteen digits written at out, and added into lanes
-// (16-bit lanes) where fresh (kFreshPairsSse2) lets them through; the
-// characters' being hex digits checked into all.
+// (16-bit lanes), only those that fresh (kFreshPairsSse2) lets through when
+// masked; the characters' being hex digits checked into bad.
+template <bool masked>
 WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline void DecodeBlockSse2(const char* block, std::uint8_t* out, __m128i fresh,
-                                                               __m128i& lanes, __m128i& all) {
-  const __m128i bytes = HexPairBytesSse2(Load16Sse2(block), all);
-  lanes = _mm_add_epi16(lanes, _mm_and_si128(bytes, fresh));
+                                                               __m128i& lanes, __m128i& bad) {
+  const __m128i bytes = HexPairBytesSse2(Load16Sse2(block), bad);
+  lanes = _mm_add_epi16(lanes, masked ? _mm_and_si128(bytes, fresh) : bytes);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(bytes, bytes));
 }
 
@@ -100,28 +109,31 @@ WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline void DecodeBlockSse2(const char* bloc
 WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline bool DecodeIfHexDigitsSse2(const char* digits, size_t size, std::uint8_t* out,
                                                                      std::uint8_t& sum) {
   if (size < 16) return DecodeOrSumIfHexDigitsPortable(digits, size, out, sum);
-  const __m128i every = _mm_set1_epi8(-1);
-  __m128i all = every;
-  __m128i lanes = _mm_setzero_si128();
+  const __m128i none = _mm_setzero_si128();
+  __m128i bad = none;
+  __m128i lanes = none;
   size_t counted = 16;  // the characters before the last block's fresh ones
-  DecodeBlockSse2(digits, out, every, lanes, all);
+  DecodeBlockSse2<false>(digits, out, none, lanes, bad);
   if (size > 32) {
-    DecodeBlockSse2(digits + 16, out + 8, every, lanes, all);
+    DecodeBlockSse2<false>(digits + 16, out + 8, none, lanes, bad);
     counted = 32;
-    for (; counted + 16 < size; counted += 16) DecodeBlockSse2(digits + counted, out + counted / 2, every, lanes, all);
+    for (; counted + 16 < size; counted += 16) {
+      DecodeBlockSse2<false>(digits + counted, out + counted / 2, none, lanes, bad);
+    }
   }
-  const __m128i fresh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFreshPairsSse2 + (size - counted)));
-  DecodeBlockSse2(digits + size - 16, out + (size - 16) / 2, fresh, lanes, all);
+  DecodeBlockSse2<true>(digits + size - 16, out + (size - 16) / 2, FreshPairsSse2(size - counted), lanes, bad);
   sum = SumOfLanesSse2(lanes);
-  return _mm_movemask_epi8(all) == 0xFFFF;
+  return NoneBadSse2(bad);
 }
 
 // The digits' values of sixteen characters added into totals byte by byte
-// (wrapping at 256), those of the pairs that lanes (kFreshPairsSse2) lets
-// through; their being hex digits checked into all.
-WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline void AddDigitValuesSse2(const char* block, __m128i lanes, __m128i& totals,
-                                                                  __m128i& all) {
-  totals = _mm_add_epi8(totals, _mm_and_si128(HexDigitValuesSse2(Load16Sse2(block), all), lanes));
+// (wrapping at 256), only those of the pairs that fresh (kFreshPairsSse2)
+// lets through when masked; their being hex digits checked into bad.
+template <bool masked>
+WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline void AddDigitValuesSse2(const char* block, __m128i fresh, __m128i& totals,
+                                                                  __m128i& bad) {
+  const __m128i values = HexDigitValuesSse2(Load16Sse2(block), bad);
+  totals = _mm_add_epi8(totals, masked ? _mm_and_si128(values, fresh) : values);
 }
 
 // DecodeOrSumIfHexDigitsPortable without out, sixteen digits at a time: the
@@ -134,22 +146,21 @@ WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline void AddDigitValuesSse2(const char* b
 WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline bool SumIfHexDigitsSse2(const char* digits, size_t size,
                                                                   std::uint8_t& sum) {
   if (size < 16) return DecodeOrSumIfHexDigitsPortable(digits, size, nullptr, sum);
-  const __m128i every = _mm_set1_epi8(-1);
-  __m128i all = every;
-  __m128i totals = _mm_setzero_si128();
+  const __m128i none = _mm_setzero_si128();
+  __m128i bad = none;
+  __m128i totals = none;
   size_t counted = 16;  // the characters before the last block's fresh ones
-  AddDigitValuesSse2(digits, every, totals, all);
+  AddDigitValuesSse2<false>(digits, none, totals, bad);
   if (size > 32) {
-    AddDigitValuesSse2(digits + 16, every, totals, all);
+    AddDigitValuesSse2<false>(digits + 16, none, totals, bad);
     counted = 32;
-    for (; counted + 16 < size; counted += 16) AddDigitValuesSse2(digits + counted, every, totals, all);
+    for (; counted + 16 < size; counted += 16) AddDigitValuesSse2<false>(digits + counted, none, totals, bad);
   }
-  const __m128i fresh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFreshPairsSse2 + (size - counted)));
-  AddDigitValuesSse2(digits + size - 16, fresh, totals, all);
+  AddDigitValuesSse2<true>(digits + size - 16, FreshPairsSse2(size - counted), totals, bad);
   // Each 16-bit lane: the first digits' total in its low byte, the second's
   // in its high byte; 16 x the first plus the second, in the low byte.
   sum = SumOfLanesSse2(_mm_add_epi16(_mm_slli_epi16(totals, 4), _mm_srli_epi16(totals, 8)));
-  return _mm_movemask_epi8(all) == 0xFFFF;
+  return NoneBadSse2(bad);
 }
 
 // The upper-case hex digits of sixteen values from 0 to 15.
