@@ -46,7 +46,15 @@ class WordRecordWriter {
     if (placement.extended) WriteHighWordIfChanged(wordAddress);
     if (record.IsExact()) {
       std::uint8_t exactSum = 0;
-      if (fixChecksums_ && record.IsWholeWithSum(exactSum)) {
+      if (!fixChecksums_) {
+        WriteExactRecordLine<false>(record, wordAddress, placement.extended, 0);
+      } else if (record.decoded && record.byteSum == 0) {
+        // A right checksum: the bytes before it sum to its negative. Taken
+        // from its two digits, the new checksum need not wait for the sum
+        // of all the record's digits, only the test of it.
+        const auto checksum = HexByte(record.text.data() + record.DataEnd());
+        WriteExactRecordLine<true>(record, wordAddress, placement.extended, static_cast<std::uint8_t>(-checksum));
+      } else if (record.IsWholeWithSum(exactSum)) {
         WriteExactRecordLine<true>(record, wordAddress, placement.extended, exactSum);
       } else {
         WriteExactRecordLine<false>(record, wordAddress, placement.extended, 0);
@@ -103,7 +111,10 @@ class WordRecordWriter {
                                                    std::uint8_t bodySum) {
     const char* const text = record.text.data();
     const std::int32_t count = record.count;
-    const std::int32_t address = record.address;
+    // The new checksum, worked out before the line so that only it is kept
+    // while the words are written.
+    const std::uint8_t checksum = ChecksumOf(bodySum - SumOfWord(static_cast<std::uint16_t>(record.address)) +
+                                             SumOfWord(static_cast<std::uint16_t>(wordAddress & 0xFFFF)));
     WriteBuiltLine<kMaxLine>(desFile_, [=](char* out) __attribute__((always_inline)) {
       const size_t words = static_cast<size_t>(count / 2);
       *out++ = ':';
@@ -119,9 +130,7 @@ class WordRecordWriter {
           std::memcpy(out, rest, 2);
           out += 2;
         }
-        const unsigned sum = bodySum - SumOfWord(static_cast<std::uint16_t>(address)) +
-                             SumOfWord(static_cast<std::uint16_t>(wordAddress & 0xFFFF));
-        return AppendLineEnd(FormatHexByte(ChecksumOf(sum), out));
+        return AppendLineEnd(FormatHexByte(checksum, out));
       } else {
         if (count % 2 == 1) {
           std::memcpy(out, rest, 4);
