@@ -12,14 +12,15 @@ void AddressTracker::TakeBase(const Record& record) {
   }
 }
 
-void AddressTracker::SplitAtSegmentEnd(const Record& record, Placement& placement) const {
+Placement AddressTracker::SplitAtSegmentEnd(const Record& record, Placement placement) const {
   if (record.IsWhole()) {
     placement.firstBytes = static_cast<size_t>(kSegmentSize - record.address);
     placement.secondAddress = base_;
   }
+  return placement;
 }
 
-Problem OddAddress(const Record& record, const Placement& placement) {
+Problem OddAddress(const Record& record, Placement placement) {
   Problem problem;
   problem.kind = ProblemKind::oddAddress;
   problem.line = record.line;

@@ -29,7 +29,7 @@ struct Placement {
 inline std::uint32_t WordAddressOf(std::int64_t byteAddress) { return static_cast<std::uint32_t>(byteAddress / 2); }
 
 // A record placed at its own address field, as the plain methods place it.
-inline Placement PlainPlacement(const Record& record) {
+[[gnu::always_inline]] inline Placement PlainPlacement(const Record& record) {
   return {record.address, record.count > 0 ? record.ByteCount() : 0, 0, false};
 }
 
@@ -39,7 +39,7 @@ class AddressTracker {
   // true; nothing is written for it. False for any other record. The value
   // of 02 and 04 is the four characters after the type, parsed like the
   // address field (in a valid record, its two data bytes).
-  bool TakeAddressRecord(const Record& record) {
+  [[gnu::always_inline]] bool TakeAddressRecord(const Record& record) {
     if (!IsAddressRecord(record.type)) return false;
     TakeBase(record);
     return true;
@@ -47,12 +47,12 @@ class AddressTracker {
 
   // The placement of a record at the current base. A whole record that runs
   // past the end of its segment (02 mode) is split at the wrap.
-  Placement Place(const Record& record) const {
+  [[gnu::always_inline]] Placement Place(const Record& record) const {
     Placement placement = PlainPlacement(record);
     placement.firstAddress = base_ + record.address;
     placement.extended = true;
     if (segmented_ && record.address >= 0 && std::int64_t{record.address} + record.count > kSegmentSize) {
-      SplitAtSegmentEnd(record, placement);
+      placement = SplitAtSegmentEnd(record, placement);
     }
     return placement;
   }
@@ -61,17 +61,20 @@ class AddressTracker {
   static constexpr std::int64_t kSegmentSize = 0x10000;
 
   void TakeBase(const Record& record);
-  void SplitAtSegmentEnd(const Record& record, Placement& placement) const;
+  // placement with its first piece ending at the segment's end. (The
+  // placements here and below go by value, so that the caller's stays in
+  // registers.)
+  Placement SplitAtSegmentEnd(const Record& record, Placement placement) const;
 
   std::int64_t base_ = 0;
   bool segmented_ = false;
 };
 
-Problem OddAddress(const Record& record, const Placement& placement);
+Problem OddAddress(const Record& record, Placement placement);
 
 // For a writer of whole words: oddAddress when the record's data starts at
 // an odd byte address.
-inline std::optional<Problem> CheckWordAlignment(const Record& record, const Placement& placement) {
+[[gnu::always_inline]] inline std::optional<Problem> CheckWordAlignment(const Record& record, const Placement& placement) {
   if (record.count < 1 || placement.firstAddress % 2 == 0) return std::nullopt;
   return OddAddress(record, placement);
 }

@@ -44,27 +44,31 @@ WEXAL_TARGET_SSE2 inline __m128i Load16Sse2(const char* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// The bytes that the eight digit pairs of sixteen characters write, one in
-// each 16-bit lane (the first digit of a pair at an even position); the
-// characters' being hex digits checked into all. A character is a digit when
-// it is in '0' to '9', a letter when c | 0x20 is in 'a' to 'f' (a range
-// check is one wrapping add that moves the range to the bottom of the signed
-// bytes, then one compare); the value of either is its low four bits, and 9
-// more for a letter.
-WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline __m128i HexDigitValuesSse2(__m128i block, __m128i& all) {
-  const __m128i isDigit =
-      _mm_cmplt_epi8(_mm_add_epi8(block, _mm_set1_epi8(static_cast<char>(0x80 - '0'))), _mm_set1_epi8(-128 + 10));
-  const __m128i lower = _mm_or_si128(block, _mm_set1_epi8(0x20));
-  const __m128i isLetter =
-      _mm_cmplt_epi8(_mm_add_epi8(lower, _mm_set1_epi8(static_cast<char>(0x80 - 'a'))), _mm_set1_epi8(-128 + 6));
-  all = _mm_and_si128(all, _mm_or_si128(isDigit, isLetter));
-  return _mm_add_epi8(_mm_and_si128(block, _mm_set1_epi8(0x0F)), _mm_andnot_si128(isDigit, _mm_set1_epi8(9)));
+// The values of sixteen hex digits, one a byte; the characters' being hex
+// digits checked into bad, which stays 0 while they all are. A character's
+// value as a digit is d = c - '0', as a letter l = (c | 0x20) - 'a' + 10 (both
+// wrapping): it is a digit when d is at most 9, a letter when l - 10 is at
+// most 5 (a saturating subtraction is 0 just then), and the value of either
+// is the smaller of d and l (a digit's l, and a letter's d, is over 15).
+WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline __m128i HexDigitValuesSse2(__m128i block, __m128i& bad) {
+  const __m128i digit = _mm_sub_epi8(block, _mm_set1_epi8('0'));
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(block, _mm_set1_epi8(0x20)), _mm_set1_epi8('a' - 10));
+  const __m128i beyondDigit = _mm_subs_epu8(digit, _mm_set1_epi8(9));
+  const __m128i beyondLetter = _mm_subs_epu8(_mm_sub_epi8(letter, _mm_set1_epi8(10)), _mm_set1_epi8(5));
+  bad = _mm_or_si128(bad, _mm_min_epu8(beyondDigit, beyondLetter));
+  return _mm_min_epu8(digit, letter);
+}
+
+// True when bad (HexDigitValuesSse2) says every character was a hex digit.
+WEXAL_TARGET_SSE2 inline bool NoneBadSse2(__m128i bad) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())) == 0xFFFF;
 }
 
 // The bytes that the eight digit pairs of sixteen characters write, one in
-// each 16-bit lane, from their values (HexDigitValuesSse2).
-WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline __m128i HexPairBytesSse2(__m128i block, __m128i& all) {
-  const __m128i values = HexDigitValuesSse2(block, all);
+// each 16-bit lane (the first digit of a pair at an even position), from
+// their values (HexDigitValuesSse2).
+WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline __m128i HexPairBytesSse2(__m128i block, __m128i& bad) {
+  const __m128i values = HexDigitValuesSse2(block, bad);
   const __m128i first = _mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00FF)), 4);
   return _mm_add_epi16(first, _mm_srli_epi16(values, 8));
 }
@@ -75,63 +79,88 @@ alignas(16) inline constexpr std::uint8_t kFreshPairsSse2[32] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
+WEXAL_TARGET_SSE2 inline __m128i FreshPairsSse2(size_t fresh) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFreshPairsSse2 + fresh));
+}
+
 // The eight 16-bit lanes added up, modulo 256: their low bytes added up.
 WEXAL_TARGET_SSE2 inline std::uint8_t SumOfLanesSse2(__m128i lanes) {
   const __m128i halves = _mm_sad_epu8(_mm_and_si128(lanes, _mm_set1_epi16(0x00FF)), _mm_setzero_si128());
-  return static_cast<std::uint8_t>(_mm_cvtsi128_si32(_mm_add_epi32(halves, _mm_srli_si128(halves, 8))));
+  return static_cast<std::uint8_t>(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
 }
 
-// DecodeOrSumIfHexDigitsPortable sixteen digits at a time: decoded into out
-// when it is given, only summed when it is nullptr. A run that is not a multiple of
-// 16 ends with a block that overlaps the one before it: its bytes are
-// written again (the same values), its pairs already counted masked off. The
-// lanes cannot overflow: a line holds at most a few dozen blocks of a record.
-WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline bool DecodeOrSumIfHexDigitsSse2(const char* digits, size_t size, std::uint8_t* out,
-                                                         std::uint8_t& sum) {
+// The eight bytes of sixteen digits written at out, and added into lanes
+// (16-bit lanes), only those that fresh (kFreshPairsSse2) lets through when
+// masked; the characters' being hex digits checked into bad.
+template <bool masked>
+WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline void DecodeBlockSse2(const char* block, std::uint8_t* out, __m128i fresh,
+                                                               __m128i& lanes, __m128i& bad) {
+  const __m128i bytes = HexPairBytesSse2(Load16Sse2(block), bad);
+  lanes = _mm_add_epi16(lanes, masked ? _mm_and_si128(bytes, fresh) : bytes);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(bytes, bytes));
+}
+
+// DecodeOrSumIfHexDigitsPortable sixteen digits at a time, into out (not
+// nullptr). The last block ends where the run ends, overlapping the one
+// before it: its bytes are written again (the same values), its pairs
+// already counted masked off; a run of up to three blocks (a record of up to
+// 19 bytes) is taken without a loop. The lanes cannot overflow: a line
+// holds at most a few dozen blocks of a record.
+WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline bool DecodeIfHexDigitsSse2(const char* digits, size_t size, std::uint8_t* out,
+                                                                     std::uint8_t& sum) {
   if (size < 16) return DecodeOrSumIfHexDigitsPortable(digits, size, out, sum);
-  __m128i all = _mm_set1_epi8(-1);
-  __m128i lanes = _mm_setzero_si128();
-  size_t i = 0;
-  for (; i + 16 <= size; i += 16) {
-    const __m128i bytes = HexPairBytesSse2(Load16Sse2(digits + i), all);
-    lanes = _mm_add_epi16(lanes, bytes);
-    if (out != nullptr) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i / 2), _mm_packus_epi16(bytes, bytes));
-  }
-  if (i < size) {
-    const __m128i bytes = HexPairBytesSse2(Load16Sse2(digits + size - 16), all);
-    const __m128i fresh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFreshPairsSse2 + (size - i)));
-    lanes = _mm_add_epi16(lanes, _mm_and_si128(bytes, fresh));
-    if (out != nullptr) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (size - 16) / 2), _mm_packus_epi16(bytes, bytes));
+  const __m128i none = _mm_setzero_si128();
+  __m128i bad = none;
+  __m128i lanes = none;
+  size_t counted = 16;  // the characters before the last block's fresh ones
+  DecodeBlockSse2<false>(digits, out, none, lanes, bad);
+  if (size > 32) {
+    DecodeBlockSse2<false>(digits + 16, out + 8, none, lanes, bad);
+    counted = 32;
+    for (; counted + 16 < size; counted += 16) {
+      DecodeBlockSse2<false>(digits + counted, out + counted / 2, none, lanes, bad);
     }
   }
+  DecodeBlockSse2<true>(digits + size - 16, out + (size - 16) / 2, FreshPairsSse2(size - counted), lanes, bad);
   sum = SumOfLanesSse2(lanes);
-  return _mm_movemask_epi8(all) == 0xFFFF;
+  return NoneBadSse2(bad);
+}
+
+// The digits' values of sixteen characters added into totals byte by byte
+// (wrapping at 256), only those of the pairs that fresh (kFreshPairsSse2)
+// lets through when masked; their being hex digits checked into bad.
+template <bool masked>
+WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline void AddDigitValuesSse2(const char* block, __m128i fresh, __m128i& totals,
+                                                                  __m128i& bad) {
+  const __m128i values = HexDigitValuesSse2(Load16Sse2(block), bad);
+  totals = _mm_add_epi8(totals, masked ? _mm_and_si128(values, fresh) : values);
 }
 
 // DecodeOrSumIfHexDigitsPortable without out, sixteen digits at a time: the
 // digits' values are added up byte by byte, those of the first digits of the
 // pairs (even positions) apart from those of the second, and the sum is 16
 // times the first plus the second. A byte's running total wraps at 256,
-// which changes neither modulo 256. The last block overlaps as in
-// DecodeOrSumIfHexDigitsSse2.
+// which changes neither modulo 256. The last block ends where the run ends,
+// overlapping the one before it, its pairs already counted masked off; a run
+// of up to three blocks (a record of up to 19 bytes) is taken without a loop.
 WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline bool SumIfHexDigitsSse2(const char* digits, size_t size,
                                                                   std::uint8_t& sum) {
   if (size < 16) return DecodeOrSumIfHexDigitsPortable(digits, size, nullptr, sum);
-  __m128i all = _mm_set1_epi8(-1);
-  __m128i totals = _mm_setzero_si128();
-  size_t i = 0;
-  for (; i + 16 <= size; i += 16) totals = _mm_add_epi8(totals, HexDigitValuesSse2(Load16Sse2(digits + i), all));
-  if (i < size) {
-    const __m128i values = HexDigitValuesSse2(Load16Sse2(digits + size - 16), all);
-    const __m128i fresh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFreshPairsSse2 + (size - i)));
-    totals = _mm_add_epi8(totals, _mm_and_si128(values, fresh));
+  const __m128i none = _mm_setzero_si128();
+  __m128i bad = none;
+  __m128i totals = none;
+  size_t counted = 16;  // the characters before the last block's fresh ones
+  AddDigitValuesSse2<false>(digits, none, totals, bad);
+  if (size > 32) {
+    AddDigitValuesSse2<false>(digits + 16, none, totals, bad);
+    counted = 32;
+    for (; counted + 16 < size; counted += 16) AddDigitValuesSse2<false>(digits + counted, none, totals, bad);
   }
-  const __m128i firsts = _mm_sad_epu8(_mm_and_si128(totals, _mm_set1_epi16(0x00FF)), _mm_setzero_si128());
-  const __m128i seconds = _mm_sad_epu8(_mm_srli_epi16(totals, 8), _mm_setzero_si128());
-  const __m128i halves = _mm_add_epi32(_mm_slli_epi32(firsts, 4), seconds);
-  sum = static_cast<std::uint8_t>(_mm_cvtsi128_si32(_mm_add_epi32(halves, _mm_srli_si128(halves, 8))));
-  return _mm_movemask_epi8(all) == 0xFFFF;
+  AddDigitValuesSse2<true>(digits + size - 16, FreshPairsSse2(size - counted), totals, bad);
+  // Each 16-bit lane: the first digits' total in its low byte, the second's
+  // in its high byte; 16 x the first plus the second, in the low byte.
+  sum = SumOfLanesSse2(_mm_add_epi16(_mm_slli_epi16(totals, 4), _mm_srli_epi16(totals, 8)));
+  return NoneBadSse2(bad);
 }
 
 // The upper-case hex digits of sixteen values from 0 to 15.
@@ -161,6 +190,6 @@ WEXAL_TARGET_SSE2 inline void HexDigitsOfBytesSse2(__m128i bytes, __m128i& first
 
 // SumIfHexDigits, and the size / 2 bytes the digits write in out.
 [[gnu::always_inline]] inline bool DecodeIfHexDigits(const char* digits, size_t size, std::uint8_t* out, std::uint8_t& sum) {
-  return WEXAL_PICK_SSE2(DecodeOrSumIfHexDigitsSse2(digits, size, out, sum),
+  return WEXAL_PICK_SSE2(DecodeIfHexDigitsSse2(digits, size, out, sum),
                          DecodeOrSumIfHexDigitsPortable(digits, size, out, sum));
 }

@@ -82,6 +82,10 @@ struct Record {
   bool IsWhole() const {
     return count >= 0 && text.size() >= DataEnd() && AllHexDigits(text.data(), DataEnd());
   }
+  // The line is a record exactly as long as its count says: count, address,
+  // type, 2 x count data digits and a checksum (hex digits or not), nothing
+  // after them. (A line with its rest in the file is longer than any record.)
+  bool IsExact() const { return count >= 0 && text.size() == DataEnd() + 2; }
   // Where the data end: kDataAt + 2 x count (for a count of at least 0).
   size_t DataEnd() const { return kDataAt + 2 * ByteCount(); }
 
@@ -89,11 +93,13 @@ struct Record {
   // address, type and data. A decoded record with its checksum and nothing
   // after it has the sum already.
   [[gnu::always_inline]] bool IsWholeWithSum(std::uint8_t& bodySum) const {
-    if (count < 0 || text.size() < DataEnd()) return false;
+    // Decoded, the count is two hex digits: at least 0, and the whole text is
+    // in hand.
     if (decoded && text.size() == DataEnd() + 2) {
       bodySum = static_cast<std::uint8_t>(byteSum - HexByte(text.data() + DataEnd()));
       return true;
     }
+    if (count < 0 || text.size() < DataEnd()) return false;
     return SumIfHexDigits(text.data(), DataEnd(), bodySum);
   }
 

@@ -9,9 +9,10 @@
 
 #include "framework/StdioFile.h"
 
-// WriteBuiltLine when the buffer is too small: through a local array.
+// WriteBuiltLine when the buffer is too small: through a local array. It
+// takes its own copy of build, so that the caller's stays in registers.
 template <size_t kMaxSize, class Build>
-[[gnu::noinline]] void WriteBuiltLineThroughArray(CStdioFile& desFile, const Build& build) {
+[[gnu::noinline]] void WriteBuiltLineThroughArray(CStdioFile& desFile, Build build) {
   char line[kMaxSize];
   desFile.WriteString({line, static_cast<size_t>(build(line) - line)});
 }

@@ -16,7 +16,7 @@ Problem OddByteCount(const Record& record) {
 
 }  // namespace
 
-void WordLineWriter::WriteExtended(const Record& record, const Placement& placement, ProblemSink& warnings) {
+void WordLineWriter::WriteExtended(const Record& record, Placement placement, ProblemSink& warnings) {
   const size_t words = WordCount(record.count);
   // Extended addressing loses no byte of a whole record: an odd last one
   // becomes a word of its own.

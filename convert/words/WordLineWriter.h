@@ -34,6 +34,8 @@ class WordLineWriter {
     if (!placement.extended) plainWarnings_.Note(record);
     if (placement.Splits(record) || (placement.extended && record.count % 2 == 1)) {
       WriteExtended(record, placement, warnings);
+    } else if (record.IsExact()) {
+      WriteExactLine(record, WordAddressOf(placement.firstAddress));
     } else {
       WriteLine(record, WordAddressOf(placement.firstAddress), 0, WordCount(record.count), false);
     }
@@ -51,7 +53,8 @@ class WordLineWriter {
 
   // Write for a record split at its segment's end, or with an odd count
   // placed by extended addressing.
-  void WriteExtended(const Record& record, const Placement& placement, ProblemSink& warnings);
+  // (placement by value, so that the caller's stays in registers).
+  void WriteExtended(const Record& record, Placement placement, ProblemSink& warnings);
 
   // One line: words data words from word firstWord on, at wordAddress, and
   // when padLastByte the odd last byte as a word of its own.
@@ -65,6 +68,18 @@ class WordLineWriter {
       out = WriteDataWords<true>(text, kDataAt + 4 * firstWord, words, out);
       if (lastByte != nullptr) out = AppendPaddedByte(lastByte, out);
       return AppendLineEnd(out);
+    });
+  }
+
+  // WriteLine of all the words of a record exactly as long as its count
+  // says (Record::IsExact), at wordAddress; an odd last byte is dropped.
+  [[gnu::always_inline]] void WriteExactLine(const Record& record, std::uint32_t wordAddress) {
+    const char* const digits = record.DataDigits(0);
+    const size_t words = static_cast<size_t>(record.count / 2);
+    WriteBuiltLine<kMaxLine>(desFile_, [=](char* out) __attribute__((always_inline)) {
+      *out++ = '@';
+      out = FormatHexAtLeast4(wordAddress, out);
+      return AppendLineEnd(WriteWholeDataWords<true>(digits, words, out));
     });
   }
 

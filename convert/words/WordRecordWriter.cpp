@@ -32,7 +32,7 @@ void WordRecordWriter::WritePiece(const Record& record, std::uint32_t wordAddres
   });
 }
 
-void WordRecordWriter::WritePieces(const Record& record, const Placement& placement) {
+void WordRecordWriter::WritePieces(const Record& record, Placement placement) {
   WritePiece(record, WordAddressOf(placement.firstAddress), 0, placement.firstBytes);
   WritePiece(record, WordAddressOf(placement.secondAddress), placement.firstBytes,
              record.ByteCount() - placement.firstBytes);

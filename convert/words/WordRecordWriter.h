@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "convert/records/RecordRules.h"
@@ -43,6 +44,23 @@ class WordRecordWriter {
     }
     const std::uint32_t wordAddress = WordAddressOf(placement.firstAddress);
     if (placement.extended) WriteHighWordIfChanged(wordAddress);
+    if (record.IsExact()) {
+      std::uint8_t exactSum = 0;
+      if (!fixChecksums_) {
+        WriteExactRecordLine<false>(record, wordAddress, placement.extended, 0);
+      } else if (record.decoded && record.byteSum == 0) {
+        // A right checksum: the bytes before it sum to its negative. Taken
+        // from its two digits, the new checksum need not wait for the sum
+        // of all the record's digits, only the test of it.
+        const auto checksum = HexByte(record.text.data() + record.DataEnd());
+        WriteExactRecordLine<true>(record, wordAddress, placement.extended, static_cast<std::uint8_t>(-checksum));
+      } else if (record.IsWholeWithSum(exactSum)) {
+        WriteExactRecordLine<true>(record, wordAddress, placement.extended, exactSum);
+      } else {
+        WriteExactRecordLine<false>(record, wordAddress, placement.extended, 0);
+      }
+      return std::nullopt;
+    }
     std::uint8_t bodySum = 0;
     if (fixChecksums_ && record.IsWholeWithSum(bodySum)) {
       WriteRecordLine(record, wordAddress, placement.extended, &bodySum);
@@ -84,6 +102,46 @@ class WordRecordWriter {
     });
   }
 
+  // WriteRecordLine for a record exactly as long as its count says
+  // (Record::IsExact), every field where it must be: the record with its
+  // checksum copied or, newChecksum, a new one from the sum of its bytes
+  // (IsWholeWithSum).
+  template <bool newChecksum>
+  [[gnu::always_inline]] void WriteExactRecordLine(const Record& record, std::uint32_t wordAddress, bool lowHalf,
+                                                   std::uint8_t bodySum) {
+    const char* const text = record.text.data();
+    const std::int32_t count = record.count;
+    // The new checksum, worked out before the line so that only it is kept
+    // while the words are written.
+    const std::uint8_t checksum = ChecksumOf(bodySum - SumOfWord(static_cast<std::uint16_t>(record.address)) +
+                                             SumOfWord(static_cast<std::uint16_t>(wordAddress & 0xFFFF)));
+    WriteBuiltLine<kMaxLine>(desFile_, [=](char* out) __attribute__((always_inline)) {
+      const size_t words = static_cast<size_t>(count / 2);
+      *out++ = ':';
+      std::memcpy(out, text + kCountAt, 2);
+      out = lowHalf ? FormatHexWord(static_cast<std::uint16_t>(wordAddress & 0xFFFF), out + 2)
+                    : FormatHexAtLeast4(wordAddress, out + 2);
+      std::memcpy(out, text + kTypeAt, 2);
+      out = WriteWholeDataWords<false>(text + kDataAt, words, out + 2);
+      // The odd last byte, if any, and the checksum.
+      const char* const rest = text + kDataAt + 4 * words;
+      if constexpr (newChecksum) {
+        if (count % 2 == 1) {
+          std::memcpy(out, rest, 2);
+          out += 2;
+        }
+        return AppendLineEnd(FormatHexByte(checksum, out));
+      } else {
+        if (count % 2 == 1) {
+          std::memcpy(out, rest, 4);
+          return AppendLineEnd(out + 4);
+        }
+        std::memcpy(out, rest, 2);
+        return AppendLineEnd(out + 2);
+      }
+    });
+  }
+
   // ":", the count as read, the word address, the type as read and the
   // swapped data words of the record whose text is text and whose count
   // parses to count. Returns the end.
@@ -103,7 +161,7 @@ class WordRecordWriter {
   }
 
   // A record split at its segment's end, as two records.
-  void WritePieces(const Record& record, const Placement& placement);
+  void WritePieces(const Record& record, Placement placement);  // by value: the caller's stays in registers
   // WriteRecordLine without a new checksum, for a line that goes on in the
   // file: the rest is copied from there.
   void WriteLongLine(const Record& record, std::uint32_t wordAddress, bool lowHalf);
