@@ -12,6 +12,7 @@ work=$(mktemp -d)
 pid=
 cleanup() {
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  wineserver -w  # the prefix's programs all ended before the next test starts
   rm -rf "$work"
 }
 trap cleanup EXIT
