@@ -6,6 +6,11 @@
 #include "convert/words/OutputLine.h"
 #include "framework/Cpu.h"
 
+#if defined(WEXAL_HAS_SSE2_KERNELS) && defined(WEXAL_HAS_CRC32_INSTRUCTION)
+#define WEXAL_HAS_SSSE3_LINES 1
+#include <tmmintrin.h>
+#endif
+
 namespace {
 
 // Writes count words, each followed by a space; returns the end.
@@ -69,7 +74,81 @@ WEXAL_TARGET_SSE2 char* FormatLinesOfEightWords16Sse2(const std::uint8_t* words,
 
 #endif
 
+#if defined(WEXAL_HAS_SSSE3_LINES)
+
+// FormatLinesOfEightWords16Sse2 with SSSE3's byte shuffle, which every
+// processor with SSE4.2 has: a line's 32 digits moved to their places among
+// the spaces (word k's four digits at 5k, a space after each) by five
+// shuffles, the line written in three stores.
+WEXAL_TARGET_SSE42 char* FormatLinesOfEightWords16Ssse3(const std::uint8_t* words, size_t lines, char* out) {
+  // Characters 0 to 15 of the text: from the digits of words 0 to 3.
+  const __m128i toFirst = _mm_setr_epi8(0, 1, 2, 3, -1, 4, 5, 6, 7, -1, 8, 9, 10, 11, -1, 12);
+  const __m128i spacesFirst = _mm_setr_epi8(0, 0, 0, 0, ' ', 0, 0, 0, 0, ' ', 0, 0, 0, 0, ' ', 0);
+  // 16 to 31: the rest of word 3, then from the digits of words 4 to 7.
+  const __m128i toSecondFromFirst = _mm_setr_epi8(13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i toSecondFromLast = _mm_setr_epi8(-1, -1, -1, -1, 0, 1, 2, 3, -1, 4, 5, 6, 7, -1, 8, 9);
+  const __m128i spacesSecond = _mm_setr_epi8(0, 0, 0, ' ', 0, 0, 0, 0, ' ', 0, 0, 0, 0, ' ', 0, 0);
+  // 32 to 39, the last the space after the line.
+  const __m128i toThird = _mm_setr_epi8(10, 11, -1, 12, 13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i spacesThird = _mm_setr_epi8(0, 0, ' ', 0, 0, 0, 0, ' ', 0, 0, 0, 0, 0, 0, 0, 0);
+  for (size_t line = 0; line < lines; ++line, words += 16) {
+    __m128i first;
+    __m128i last;
+    HexDigitsOfBytesSse2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words)), first, last);
+    out = AppendLineEnd(out);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_shuffle_epi8(first, toFirst), spacesFirst));
+    const __m128i second = _mm_or_si128(_mm_shuffle_epi8(first, toSecondFromFirst), _mm_shuffle_epi8(last, toSecondFromLast));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_or_si128(second, spacesSecond));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 32), _mm_or_si128(_mm_shuffle_epi8(last, toThird), spacesThird));
+    out += 8 * 5 - 1;  // the space after the line is not part of it
+  }
+  return out;
+}
+
+#endif
+
+// The kernel FormatLinesOfWords takes: the fastest the processor runs.
+LineKernel FastestLineKernel() {
+#if defined(WEXAL_HAS_SSSE3_LINES)
+  if (CpuHasSse42()) return LineKernel::ssse3;
+#endif
+  return WEXAL_PICK_SSE2(LineKernel::sse2, LineKernel::portable);
+}
+
 }  // namespace
+
+bool RunsLineKernel(LineKernel kernel) {
+  switch (kernel) {
+    case LineKernel::portable: return true;
+    case LineKernel::sse2: return WEXAL_PICK_SSE2(true, false);
+    case LineKernel::ssse3:
+#if defined(WEXAL_HAS_SSSE3_LINES)
+      return CpuHasSse42();
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+char* FormatLinesOfEightWords16(LineKernel kernel, const std::uint8_t* words, size_t lines, char* out) {
+  switch (kernel) {
+    case LineKernel::ssse3:
+#if defined(WEXAL_HAS_SSSE3_LINES)
+      return FormatLinesOfEightWords16Ssse3(words, lines, out);
+#else
+      break;
+#endif
+    case LineKernel::sse2:
+#if defined(WEXAL_HAS_SSE2_KERNELS)
+      return FormatLinesOfEightWords16Sse2(words, lines, out);
+#else
+      break;
+#endif
+    case LineKernel::portable: break;
+  }
+  return FormatLinesOfWordsPortable(words, lines, 8, 2, out);
+}
 
 char* FormatSpacedWords(const std::uint8_t* words, size_t count, unsigned wordBytes, bool spaceFirst, char* out) {
   if (count == 0) return out;
@@ -86,8 +165,8 @@ char* FormatSpacedWords(const std::uint8_t* words, size_t count, unsigned wordBy
 char* FormatLinesOfWords(const std::uint8_t* words, size_t lines, unsigned wordsPerLine, unsigned wordBytes,
                          char* out) {
   if (wordBytes == 2 && wordsPerLine == 8) {
-    return WEXAL_PICK_SSE2(FormatLinesOfEightWords16Sse2(words, lines, out),
-                           FormatLinesOfWordsPortable(words, lines, wordsPerLine, wordBytes, out));
+    static const LineKernel kernel = FastestLineKernel();
+    return FormatLinesOfEightWords16(kernel, words, lines, out);
   }
   return FormatLinesOfWordsPortable(words, lines, wordsPerLine, wordBytes, out);
 }

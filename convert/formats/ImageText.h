@@ -30,6 +30,17 @@ char* FormatSpacedWords(const std::uint8_t* words, size_t count, unsigned wordBy
 char* FormatLinesOfWords(const std::uint8_t* words, size_t lines, unsigned wordsPerLine, unsigned wordBytes,
                          char* out);
 
+// The ways FormatLinesOfWords writes lines of eight 16-bit words, by what
+// the processor runs; each writes the same text.
+enum class LineKernel : std::uint8_t { portable, sse2, ssse3 };
+
+// Whether this build, on this processor, runs kernel.
+bool RunsLineKernel(LineKernel kernel);
+
+// FormatLinesOfWords of lines of eight 16-bit words by kernel, which
+// RunsLineKernel says runs here.
+char* FormatLinesOfEightWords16(LineKernel kernel, const std::uint8_t* words, size_t lines, char* out);
+
 // The digits of every word address in an image whose highest word address
 // is lastWord: as many as it needs, at least four.
 inline int AddressDigits(std::uint64_t lastWord) { return std::max(4, HexDigitsOf(lastWord)); }
