@@ -22,6 +22,8 @@ struct FixCase {
 
 const FixCase kFixCases[] = {
     {"data record", ":0400100001020304E2\r\n", ":0400080002010403EA\r\n"},
+    {"a wrong checksum gives way", ":040010000102030400\r\n", ":0400080002010403EA\r\n"},
+    {"a wrong checksum, odd count", ":03001000010203FF\r\n", ":03000800020103EF\r\n"},
     {"odd count: the last byte stays before the checksum", ":03001000010203E7\r\n", ":03000800020103EF\r\n"},
     {"lower-case data stays lower case", ":04fffe0001a2b3c4e5\r\n", ":047FFF00a201c4b364\r\n"},
     {"a missing checksum is written", ":0400100001020304\r\n", ":0400080002010403EA\r\n"},
