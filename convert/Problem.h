@@ -23,6 +23,7 @@ enum class ProblemKind : std::uint8_t {
   byteAlreadySet,     // image: address is the byte, value what it holds, held the place that set it
   belowOffset,        // image: address is the byte, number the offset (the byte address of word 0)
   beyondDepth,        // image: address is the byte, number the depth in words
+  beyondLaneDepth,    // image: address is the byte, number the depth of each lane in words, value its lane
   imageTooLarge,      // image: address is the byte, number the most bytes written without a depth
   beyondFormat,       // image: address is the byte, number the last byte address the format's records reach
   crcOverNothing,     // image: value is the CRC's index in kCrcKinds, number where it goes; no byte below it

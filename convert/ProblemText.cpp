@@ -82,6 +82,9 @@ CString DescribeProblem(const Problem& problem, std::span<const InputName> input
     case ProblemKind::beyondDepth:
       return u"byte " + ByteAddress(problem.address) + u" is beyond the depth of " + DecimalText(problem.number) +
              u" words";
+    case ProblemKind::beyondLaneDepth:
+      return u"byte " + ByteAddress(problem.address) + u" is beyond the depth of " + DecimalText(problem.number) +
+             u" words of lane " + DecimalText(problem.value);
     case ProblemKind::imageTooLarge:
       return u"byte " + ByteAddress(problem.address) + u" would make the image larger than " +
              Mebibytes(problem.number);

@@ -537,15 +537,35 @@ std::string TakeSteps(const ImageModelRequest& request, Image& image, ImageModel
   return "";
 }
 
-// The lanes of image: with a = address - offset, the byte goes to lane
-// (a / B) mod N, at (a / (B * N)) * B + a mod B.
-std::vector<Image> Lanes(const Image& image, const ImageModelRequest& request) {
+// The lane of the byte at address, and its address there: with
+// a = address - offset, lane (a / B) mod N, at (a / (B * N)) * B + a mod B.
+std::pair<std::uint64_t, std::uint64_t> LanePlace(const ImageModelRequest& request, std::uint64_t address) {
   const std::uint64_t n = request.steps->lanes;
   const std::uint64_t b = request.steps->laneBytes;
-  std::vector<Image> lanes(n);
+  const std::uint64_t a = address - request.offset;
+  return {(a / b) % n, (a / (b * n)) * b + a % b};
+}
+
+// With lanes and a depth: the problem of the first byte that falls past its
+// lane's depth, or "".
+std::string BeyondLaneDepth(const ImageModelRequest& request, const Image& image) {
+  if (!request.depth || request.steps->lanes <= 1) return "";
   for (const auto& [address, byte] : image) {
-    const std::uint64_t a = address - request.offset;
-    lanes[(a / b) % n][(a / (b * n)) * b + a % b] = byte;
+    const auto [lane, at] = LanePlace(request, address);
+    if (at / (request.width / 8) >= *request.depth) {
+      return "byte 0x" + Hex(address, 8) + " is beyond the depth of " + std::to_string(*request.depth) +
+             " words of lane " + std::to_string(lane);
+    }
+  }
+  return "";
+}
+
+// The lanes of image, each byte at its LanePlace.
+std::vector<Image> Lanes(const Image& image, const ImageModelRequest& request) {
+  std::vector<Image> lanes(request.steps->lanes);
+  for (const auto& [address, byte] : image) {
+    const auto [lane, at] = LanePlace(request, address);
+    lanes[lane][at] = byte;
   }
   return lanes;
 }
@@ -596,6 +616,7 @@ ImageModelResult ImageModelConvert(const ImageModelRequest& request, const std::
   Image image = request.interleave ? Joined(read, request.steps->laneBytes, request.offset) : std::move(read[0]);
   if (request.steps) {
     result.problem = TakeSteps(request, image, result);
+    if (result.problem.empty()) result.problem = BeyondLaneDepth(request, image);
     if (!result.problem.empty()) {
       if (!inputs.front().name.empty()) result.problem = request.name + ": " + result.problem;
       return result;

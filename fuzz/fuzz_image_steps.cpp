@@ -132,6 +132,8 @@ const char* RefusalName(TransformRefusal refusal) {
       return "crc on input bytes";
     case TransformRefusal::outsideBounds:
       return "outside";
+    case TransformRefusal::beyondLaneEnd:
+      return "beyond its lane";
   }
   return "?";
 }

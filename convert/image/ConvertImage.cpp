@@ -217,6 +217,13 @@ Problem RefusalProblem(const TransformOutcome& outcome, const ImageOptions& opti
       problem.value = static_cast<std::uint8_t>(crc->kind - kCrcKinds);
       problem.number = crc->at;
       break;
+    case TransformRefusal::beyondLaneEnd: {
+      const ImageTransforms& steps = options.steps.transforms;
+      problem.kind = ProblemKind::beyondLaneDepth;
+      problem.number = *options.layout.depth;
+      problem.value = static_cast<std::uint8_t>((problem.address - steps.offset) / steps.laneBytes % steps.lanes);
+      break;
+    }
     case TransformRefusal::outsideBounds: {
       const ImageBounds bounds = WholeBounds(options);
       problem.kind = problem.address < bounds.first ? ProblemKind::belowOffset : bounds.pastEnd;
@@ -254,6 +261,7 @@ ImageOutcome ConvertInputsToImage(const ImageOptions& options, std::span<const I
   ImageTransforms transforms = steps;
   const ImageBounds bounds = WholeBounds(options);
   transforms.bounds = {bounds.first, bounds.end};
+  if (steps.lanes > 1 && options.layout.depth) transforms.laneEnd = *options.layout.depth * options.layout.wordBytes;
   TransformOutcome stepped = TransformImage(std::move(image), transforms, options.layout.fill);
   if (stepped.refusal) {
     const Problem problem = RefusalProblem(stepped, options, static_cast<std::uint16_t>(inputs.size()));

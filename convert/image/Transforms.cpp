@@ -82,6 +82,22 @@ std::uint32_t CrcOver(const ByteImage& image, const CrcParameters& parameters, c
   return crc.Value();
 }
 
+// The image address of the first byte of lanes that lies at or past
+// transforms.laneEnd in its lane, if any.
+std::optional<std::uint64_t> FirstBeyondLaneEnd(const std::vector<ByteImage>& lanes,
+                                                const ImageTransforms& transforms) {
+  const std::uint64_t bytes = transforms.laneBytes;
+  const std::uint64_t row = bytes * lanes.size();
+  std::optional<std::uint64_t> first;
+  for (size_t lane = 0; lane < lanes.size(); ++lane) {
+    if (const auto at = FirstHeldIn(lanes[lane], {transforms.laneEnd, UINT64_MAX})) {
+      const std::uint64_t address = transforms.offset + *at / bytes * row + lane * bytes + *at % bytes;
+      first = std::min(first.value_or(UINT64_MAX), address);
+    }
+  }
+  return first;
+}
+
 // The first byte image holds outside bounds, if any.
 std::optional<std::uint64_t> FirstOutside(const ByteImage& image, const AddressRange& bounds) {
   std::optional<std::uint64_t> first;
@@ -168,6 +184,11 @@ TransformOutcome TransformImage(ByteImage image, const ImageTransforms& transfor
   // The offset: the lanes subtract it; one image leaves it to its writer.
   if (transforms.lanes > 1) {
     outcome.images = SplitLanes(image, transforms.offset, transforms.lanes, transforms.laneBytes);
+    if (const auto beyond = FirstBeyondLaneEnd(outcome.images, transforms)) {
+      outcome.images.clear();
+      outcome.refusal = TransformRefusal::beyondLaneEnd;
+      outcome.refusalAddress = *beyond;
+    }
   } else {
     outcome.images.push_back(std::move(image));
   }

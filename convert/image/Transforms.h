@@ -52,6 +52,10 @@ struct ImageTransforms {
   // The addresses the image may hold once the steps up to the CRC are
   // taken (the offset up to the depth, say).
   AddressRange bounds = {0, UINT64_MAX};
+  // With lanes: the lane addresses each lane may hold (its depth's bytes).
+  // Where that is no whole number of laneBytes, the bounds above hold
+  // addresses that fall past their lane's end.
+  std::uint64_t laneEnd = UINT64_MAX;
 };
 
 // Every step asked for between reading and writing.
@@ -71,6 +75,7 @@ enum class TransformRefusal : std::uint8_t {
   crcOverNothing,   // no byte held below the CRC's address to start its range from
   crcOnInputBytes,  // address: the first byte an input set where the CRC goes
   outsideBounds,    // address: the first byte outside the bounds
+  beyondLaneEnd,    // address: the first byte that falls past its lane's end (laneEnd)
 };
 
 struct TransformOutcome {

@@ -7,7 +7,6 @@ void WordRecordWriter::WriteHighWord(std::uint16_t high) {
   FormatHexWord(high, line + 9);
   FormatHexByte(ChecksumOf(0x02 + 0x04 + SumOfWord(high)), line + 13);
   desFile_.WriteString({line, sizeof line - 1});
-  highWordWritten_ = true;
   highWord_ = high;
 }
 

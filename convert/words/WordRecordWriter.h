@@ -167,8 +167,8 @@ class WordRecordWriter {
   void WriteLongLine(const Record& record, std::uint32_t wordAddress, bool lowHalf);
 
   void WriteHighWordIfChanged(std::uint32_t wordAddress) {
-    const auto high = static_cast<std::uint16_t>(wordAddress >> 16);
-    if (!highWordWritten_ || high != highWord_) WriteHighWord(high);
+    const std::uint32_t high = wordAddress >> 16;
+    if (high != highWord_) WriteHighWord(static_cast<std::uint16_t>(high));
   }
   void WriteHighWord(std::uint16_t high);
   void WritePiece(const Record& record, std::uint32_t wordAddress, size_t firstByte, size_t bytes);
@@ -177,7 +177,7 @@ class WordRecordWriter {
 
   CStdioFile& desFile_;
   bool fixChecksums_;
-  bool highWordWritten_ = false;
-  std::uint16_t highWord_ = 0;
+  static constexpr std::uint32_t kNoHighWord = 0x10000;  // no 16-bit value: none written yet
+  std::uint32_t highWord_ = kNoHighWord;  // the high 16 bits last written in an 04 record
   PlainWarnings plainWarnings_{false, true};
 };

@@ -324,6 +324,30 @@ TEST(ImageStepsCommandLine, LanesReachAsFarAsEveryLanesRecordsTogether) {
   EXPECT_EQ(far.err, "far.hex:2:10: byte 0x00020000 is beyond 0x0001FFFF, the last address the output's records can hold\n");
 }
 
+// A depth of 5 one-byte words holds two and a half groups of --lane-bytes 2:
+// a lane's byte past its depth is refused, though the image as a whole (4
+// lanes of 5 bytes from the offset) has room for its address.
+TEST(ImageStepsCommandLine, ABytePastItsLanesDepthIsRefused) {
+  TempDir dir;
+  WriteBytes(dir.File("fits.bin"), ".\r");  // offset 2 + 14: lane 3's bytes 2 and 3
+  WriteBytes(dir.File("past.bin"), ".\r\n+");  // and lane 0's bytes 4 and 5
+  const std::vector<std::string> options = {"--format", "lattice", "--width", "8", "--offset", "2", "--depth", "5",
+                                            "--lanes", "4", "--lane-bytes", "2", "-o", "rom.mem", "--binary-at", "16"};
+  std::vector<std::string> fits = options;
+  fits.push_back("fits.bin");
+  const CliRun kept = RunCli(dir, fits);
+  EXPECT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(ReadBytes(dir.File("rom_3.mem")), "#Format=Hex\r\n#Depth=5\r\n#Width=8\r\n#AddrRadix=3\r\n#DataRadix=3\r\n"
+                                                "#Data\r\n00\r\n00\r\n2E\r\n0D\r\n00\r\n");
+  std::vector<std::string> past = options;
+  past.push_back("past.bin");
+  WriteBytes(dir.File("rom_0.mem"), "older");
+  const CliRun refused = RunCli(dir, past);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "past.bin: byte 0x00000013 is beyond the depth of 5 words of lane 0\n");
+  EXPECT_EQ(ReadBytes(dir.File("rom_0.mem")), "older");
+}
+
 // The steps on standard input and output, and the lanes of standard input.
 TEST(ImageStepsCommandLine, StepsWorkOnTheStandardStreams) {
   TempDir dir;
