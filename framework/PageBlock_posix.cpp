@@ -33,8 +33,8 @@ constexpr size_t kLargePage = size_t{2} << 20;
 
 // A first touch of a large page that takes longer than this was not made
 // of memory at hand: clearing 2 MiB takes about 0.1 ms, 512 ordinary pages
-// about 1.2 ms on a virtual machine, a large page the host must supply 3 to
-// 6 ms.
+// about 1.2 ms on a virtual machine, a large page the host must supply 4 to
+// 8 ms.
 constexpr std::chrono::microseconds kSlowLargePage{1000};
 
 // Whether blocks that may take large pages ask for them: until one came slowly.
