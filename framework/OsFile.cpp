@@ -68,7 +68,7 @@ OsFile OsFile::ReplaceInFolder(const CString& path) {
 
 void OsFile::CloseMemory() {
   handle_ = kNoHandle;
-  if (replacementPath_.empty()) return;
+  if (replacementPath_.empty() || memoryFolder_ == nullptr) return;
   std::map<CString, std::string>& files = memoryFolder_->files;
   const auto pending = files.find(replacementPath_);
   files[replacedPath_] = std::move(pending->second);

@@ -336,7 +336,7 @@ bool OsFile::IsFileAt(const CString& path) const {
   if (handle_ == kMemoryHandle) return inFolder_ && path == path_;
   struct stat open {};
   struct stat named {};
-  if (handle_ == kNoHandle || handle_ == kMemoryHandle || ::fstat(static_cast<int>(handle_), &open) != 0) {
+  if (handle_ == kNoHandle || ::fstat(static_cast<int>(handle_), &open) != 0) {
     return false;
   }
   if (::stat(Utf8FromUtf16(path).c_str(), &named) != 0) return false;

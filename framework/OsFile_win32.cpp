@@ -217,7 +217,7 @@ void OsFile::Write(const char* data, size_t size) {
 bool OsFile::IsFileAt(const CString& path) const {
   if (handle_ == kMemoryHandle) return inFolder_ && path == path_;
   BY_HANDLE_FILE_INFORMATION open{};
-  if (handle_ == kNoHandle || handle_ == kMemoryHandle || !GetFileInformationByHandle(AsHandle(handle_), &open)) {
+  if (handle_ == kNoHandle || !GetFileInformationByHandle(AsHandle(handle_), &open)) {
     return false;
   }
   // No access asked, so no sharing rule stands in the way, not even that of

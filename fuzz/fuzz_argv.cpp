@@ -2,13 +2,13 @@
 // ended by a 0x00 byte; they run through wexal-convert's own entry
 // (RunCommandLine) in a folder that holds a few input files, afresh for
 // every run: a memory folder (OsFile::UseMemoryFolder), or for one run in
-// kRealFileEvery a real one of its own. Every run must end in exit status 0, 1, 2 or 64, and
-// every line on standard error must be "wexal-convert: ..." (a usage or file
-// error), "FILE:LINE..." for a FILE among the arguments or standard input
-// (a problem in a file; "FILE: ..." for one of the whole file, or its CRC),
-// or a line of the usage. A "/" in an argument
-// becomes "_", so that no run reaches outside its folder; files grow to 64
-// KiB at most (a longer one fails as a full disk does).
+// kRealFileEvery a real one of its own. Every run must end in exit status 0,
+// 1, 2 or 64, and every line on standard error must be "wexal-convert: ..."
+// (a usage or file error), "FILE:LINE..." for a FILE among the arguments or
+// standard input (a problem in a file; "FILE: ..." for one of the whole
+// file, or its CRC), or a line of the usage. A "/" in an argument becomes
+// "_", so that no run reaches outside its folder; files grow to 64 KiB at
+// most (a longer one fails as a full disk does).
 
 #include <fcntl.h>
 #include <signal.h>
