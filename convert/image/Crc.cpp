@@ -1,6 +1,7 @@
 #include "convert/image/Crc.h"
 
 #include <algorithm>
+#include <array>
 
 #include "framework/Cpu.h"
 
@@ -134,14 +135,68 @@ void Crc::Update(const std::uint8_t* bytes, size_t size) {
   }
 }
 
+namespace {
+
+// A map of the register that is affine over GF(2): x -> A x + c, A given by
+// the images of the register's 32 bits. What a run of bytes does to a CRC's
+// register is such a map.
+struct AffineMap {
+  std::array<std::uint32_t, 32> columns{};
+  std::uint32_t constant = 0;
+
+  std::uint32_t Apply(std::uint32_t x) const {
+    std::uint32_t y = constant;
+    for (unsigned bit = 0; x != 0; ++bit, x >>= 1) {
+      if ((x & 1) != 0) y ^= columns[bit];
+    }
+    return y;
+  }
+  // This map, then itself again.
+  AffineMap Twice() const {
+    AffineMap twice;
+    for (unsigned bit = 0; bit < 32; ++bit) twice.columns[bit] = Apply(columns[bit]) ^ constant;
+    twice.constant = Apply(constant);
+    return twice;
+  }
+};
+
+// Below this many bytes a run is fed to the tables as it is.
+constexpr std::uint64_t kRunByDoubling = 1 << 16;
+
+}  // namespace
+
+// A long run in as many steps as count has bits: the map of one block of
+// the byte, found from the register's 32 bits, doubled again and again, and
+// applied for each bit of count / block that is set.
 void Crc::UpdateRepeated(std::uint8_t byte, std::uint64_t count) {
   std::uint8_t block[4096];
   std::fill(std::begin(block), std::end(block), byte);
-  for (; count > 0;) {
-    const size_t piece = static_cast<size_t>(std::min<std::uint64_t>(count, sizeof block));
-    Update(block, piece);
-    count -= piece;
+  const auto feed = [&](std::uint64_t bytes) {
+    for (; bytes > 0;) {
+      const size_t piece = static_cast<size_t>(std::min<std::uint64_t>(bytes, sizeof block));
+      Update(block, piece);
+      bytes -= piece;
+    }
+  };
+  if (count < kRunByDoubling) {
+    feed(count);
+    return;
   }
+  const std::uint32_t start = register_;
+  AffineMap map;
+  register_ = 0;
+  Update(block, sizeof block);
+  map.constant = register_;
+  for (unsigned bit = 0; bit < 32; ++bit) {
+    register_ = std::uint32_t{1} << bit;
+    Update(block, sizeof block);
+    map.columns[bit] = register_ ^ map.constant;
+  }
+  register_ = start;
+  for (std::uint64_t blocks = count / sizeof block; blocks != 0; blocks >>= 1, map = map.Twice()) {
+    if ((blocks & 1) != 0) register_ = map.Apply(register_);
+  }
+  feed(count % sizeof block);
 }
 
 std::uint32_t Crc::Value() const {

@@ -112,6 +112,27 @@ std::optional<std::uint64_t> FirstOutside(const ByteImage& image, const AddressR
   return first;
 }
 
+// The first address of range outside bounds, if any.
+std::optional<std::uint64_t> FirstOutside(const AddressRange& range, const AddressRange& bounds) {
+  if (range.start >= range.end) return std::nullopt;
+  if (range.start < bounds.start) return range.start;
+  if (range.end > bounds.end) return std::max(range.start, bounds.end);
+  return std::nullopt;
+}
+
+// The first byte outside bounds once the holes are filled and the CRC
+// stored: what the image will be refused for, known before the CRC is
+// taken.
+std::optional<std::uint64_t> FirstOutsideOnceFilled(const ByteImage& image, const std::vector<AddressRange>& holes,
+                                                    const AddressRange& stored, const AddressRange& bounds) {
+  std::optional<std::uint64_t> first = FirstOutside(image, bounds);
+  for (const AddressRange& range : holes) {
+    if (const auto outside = FirstOutside(range, bounds)) first = std::min(first.value_or(UINT64_MAX), *outside);
+  }
+  if (const auto outside = FirstOutside(stored, bounds)) first = std::min(first.value_or(UINT64_MAX), *outside);
+  return first;
+}
+
 void Fill(ByteImage& image, const std::vector<AddressRange>& holes, std::uint8_t fill) {
   std::vector<std::uint8_t> block(kPieceBytes, fill);
   for (const AddressRange& hole : holes) {
@@ -162,6 +183,13 @@ TransformOutcome TransformImage(ByteImage image, const ImageTransforms& transfor
         return outcome;
       }
       over = {*lowest, placement.at};
+    }
+    // An image refused for its bounds is refused before its CRC is taken:
+    // the CRC at an address far beyond them covers as many bytes of fill.
+    if (const auto outside = FirstOutsideOnceFilled(image, holes, stored, transforms.bounds)) {
+      outcome.refusal = TransformRefusal::outsideBounds;
+      outcome.refusalAddress = *outside;
+      return outcome;
     }
     const std::uint32_t value = CrcOver(image, placement.kind->parameters, over, fill);
     holes = Without(holes, stored);

@@ -100,18 +100,39 @@ TEST(Crc, PiecesGiveTheValueOfTheWhole) {
   }
 }
 
+// Short runs are fed as they are; long ones (from 64 KiB) are taken by
+// doubling the map of a block: both must be the bytes fed one by one.
 TEST(Crc, RepeatedBytesAreTheBytesFedOneByOne) {
-  for (const std::uint64_t count : {0ULL, 1ULL, 4095ULL, 4096ULL, 4097ULL, 100000ULL}) {
-    const std::vector<std::uint8_t> filled(static_cast<size_t>(count), 0xA5);
-    for (const CrcKind& kind : kCrcKinds) {
-      Crc crc(kind.parameters);
-      crc.Update(reinterpret_cast<const std::uint8_t*>("ab"), 2);
-      crc.UpdateRepeated(0xA5, count);
-      Crc expected(kind.parameters, CrcPath::portable);
-      expected.Update(reinterpret_cast<const std::uint8_t*>("ab"), 2);
-      expected.Update(filled.data(), filled.size());
-      EXPECT_EQ(crc.Value(), expected.Value()) << count;
+  for (const std::uint64_t count : {0ULL, 1ULL, 4095ULL, 4096ULL, 4097ULL, 65535ULL, 65536ULL, 100000ULL,
+                                    (1ULL << 20) + 4095, 0x15A5A3ULL}) {
+    for (const std::uint8_t byte : {std::uint8_t{0x00}, std::uint8_t{0xA5}, std::uint8_t{0xFF}}) {
+      const std::vector<std::uint8_t> filled(static_cast<size_t>(count), byte);
+      for (const CrcKind& kind : kCrcKinds) {
+        for (const CrcPath path : {CrcPath::fastest, CrcPath::portable}) {
+          Crc crc(kind.parameters, path);
+          crc.Update(reinterpret_cast<const std::uint8_t*>("ab"), 2);
+          crc.UpdateRepeated(byte, count);
+          Crc expected(kind.parameters, CrcPath::portable);
+          expected.Update(reinterpret_cast<const std::uint8_t*>("ab"), 2);
+          expected.Update(filled.data(), filled.size());
+          EXPECT_EQ(crc.Value(), expected.Value()) << count << " bytes " << int{byte};
+        }
+      }
     }
+  }
+}
+
+// A run of gigabytes, as a CRC placed far above its image's bytes covers:
+// the same as two runs that make it up, and at once.
+TEST(Crc, ARunOfGigabytesIsTwoRunsThatMakeItUp) {
+  constexpr std::uint64_t kRun = 0xCC12C611;
+  for (const CrcKind& kind : kCrcKinds) {
+    Crc whole(kind.parameters);
+    whole.UpdateRepeated(0xFF, kRun);
+    Crc halves(kind.parameters);
+    halves.UpdateRepeated(0xFF, kRun / 3);
+    halves.UpdateRepeated(0xFF, kRun - kRun / 3);
+    EXPECT_EQ(whole.Value(), halves.Value()) << std::string(kind.name.begin(), kind.name.end());
   }
 }
 
