@@ -18,20 +18,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${WEXAL_BUILD:-$root/build/native}
 reps=${BENCH_REPS:-7}
 
-cmake --build "$build" --target wexal-convert bench-data >/dev/null
-convert="$build/cli/wexal-convert"
-data=$(sed -n 's/^WEXAL_BENCH_DATA_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
-records="$data/records.hex"
-
-out="$data/image-steps"  # everything this script writes
-rm -rf "$out"
-mkdir -p "$out"
-trap 'rm -rf "$out"' EXIT
-
-fail() {
-  echo "bench-image-steps: $*" >&2
-  exit 1
-}
+bench_setup image-steps wexal-convert bench-data
 
 runs=(plain range fill crc lanes4)
 declare -A labels=([plain]="--format bin --width 8" [range]="... --range 0x100:0xFFFF00"

@@ -15,23 +15,11 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${WEXAL_BUILD:-$root/build/native}
 reps=${BENCH_REPS:-7}
 
-cmake --build "$build" --target wexal-convert bench-data >/dev/null
 # shellcheck source=rounds.sh
 source "$root/bench/rounds.sh"
-convert="$build/cli/wexal-convert"
-data=$(sed -n 's/^WEXAL_BENCH_DATA_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
-records="$data/records.hex"
-
-out="$data/images"  # everything this script writes
-rm -rf "$out"
-mkdir -p "$out"
+bench_setup images wexal-convert bench-data
 method1Out="$data/records_converted.txt"  # method 1's output, beside the input
 trap 'rm -rf "$out" "$method1Out"' EXIT
-
-fail() {
-  echo "bench-images: $*" >&2
-  exit 1
-}
 
 run() {
   case $1 in

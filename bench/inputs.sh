@@ -20,20 +20,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${WEXAL_BUILD:-$root/build/native}
 reps=${BENCH_REPS:-7}
 
-cmake --build "$build" --target wexal-convert wexal-bench-hex bench-data >/dev/null
-convert="$build/cli/wexal-convert"
-data=$(sed -n 's/^WEXAL_BENCH_DATA_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
-records="$data/records.hex"
-
-out="$data/inputs"  # everything this script writes
-rm -rf "$out"
-mkdir -p "$out"
-trap 'rm -rf "$out"' EXIT
-
-fail() {
-  echo "bench-inputs: $*" >&2
-  exit 1
-}
+bench_setup inputs wexal-convert wexal-bench-hex bench-data
 
 echo
 echo "Writing the inputs: a second records file, the S-records, the scattered bytes ..."

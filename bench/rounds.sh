@@ -1,5 +1,6 @@
 # Sourced by the benchmark scripts: figures over alternating rounds, from
-# times[TOOL], a string of one wall time in nanoseconds per round.
+# times[TOOL], a string of one wall time in nanoseconds per round; and the
+# set-up the image benchmarks share (bench_setup).
 
 # The median over the rounds of a's time / b's time in the same round: the
 # two ran one after the other, so a drift of the machine's speed between
@@ -42,3 +43,25 @@ judge() { awk -v v="$1" -v op="$2" -v t="$3" 'BEGIN { print (op == "<=" ? v <= t
 
 # over A B: A / B, two decimals.
 over() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# bench_setup NAME TARGET...: builds TARGET... in $build and sets what the
+# image benchmarks share: convert (wexal-convert), data (the folder of the
+# bench files), records (the 47 MB records file) and out ($data/NAME, made
+# empty, removed on exit: everything the script writes). fail MESSAGE then
+# prints "bench-NAME: MESSAGE" and exits 1.
+bench_setup() {
+  bench_name=$1
+  shift
+  cmake --build "$build" --target "$@" >/dev/null
+  convert="$build/cli/wexal-convert"
+  data=$(sed -n 's/^WEXAL_BENCH_DATA_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+  records="$data/records.hex"
+  out="$data/$bench_name"
+  rm -rf "$out"
+  mkdir -p "$out"
+  trap 'rm -rf "$out"' EXIT
+  fail() {
+    echo "bench-$bench_name: $*" >&2
+    exit 1
+  }
+}

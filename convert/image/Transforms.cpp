@@ -121,8 +121,7 @@ std::optional<std::uint64_t> FirstOutside(const AddressRange& range, const Addre
 }
 
 // The first byte outside bounds once the holes are filled and the CRC
-// stored: what the image will be refused for, known before the CRC is
-// taken.
+// stored (stored: empty without one), known before either is done.
 std::optional<std::uint64_t> FirstOutsideOnceFilled(const ByteImage& image, const std::vector<AddressRange>& holes,
                                                     const AddressRange& stored, const AddressRange& bounds) {
   std::optional<std::uint64_t> first = FirstOutside(image, bounds);
@@ -164,15 +163,16 @@ TransformOutcome TransformImage(ByteImage image, const ImageTransforms& transfor
   if (transforms.range) image = Cropped(std::move(image), *transforms.range);
   std::vector<AddressRange> holes;
   if (transforms.fillRange) holes = HolesIn(image, *transforms.fillRange);
+  AddressRange stored;  // where the CRC goes; none without one
+  AddressRange over;    // what it covers
   if (transforms.crc) {
     const CrcPlacement& placement = *transforms.crc;
-    const AddressRange stored = placement.Stored();
+    stored = placement.Stored();
     if (const auto input = FirstHeldIn(image, stored)) {
       outcome.refusal = TransformRefusal::crcOnInputBytes;
       outcome.refusalAddress = *input;
       return outcome;
     }
-    AddressRange over;
     if (placement.range) {
       over = *placement.range;
     } else {
@@ -184,13 +184,17 @@ TransformOutcome TransformImage(ByteImage image, const ImageTransforms& transfor
       }
       over = {*lowest, placement.at};
     }
-    // An image refused for its bounds is refused before its CRC is taken:
-    // the CRC at an address far beyond them covers as many bytes of fill.
-    if (const auto outside = FirstOutsideOnceFilled(image, holes, stored, transforms.bounds)) {
-      outcome.refusal = TransformRefusal::outsideBounds;
-      outcome.refusalAddress = *outside;
-      return outcome;
-    }
+  }
+  // Every byte the image is to hold is known now: one outside the bounds
+  // refuses it before a CRC is taken (a CRC far beyond them would cover as
+  // many bytes of fill).
+  if (const auto outside = FirstOutsideOnceFilled(image, holes, stored, transforms.bounds)) {
+    outcome.refusal = TransformRefusal::outsideBounds;
+    outcome.refusalAddress = *outside;
+    return outcome;
+  }
+  if (transforms.crc) {
+    const CrcPlacement& placement = *transforms.crc;
     const std::uint32_t value = CrcOver(image, placement.kind->parameters, over, fill);
     holes = Without(holes, stored);
     const unsigned bytes = placement.kind->parameters.Bytes();
@@ -204,11 +208,6 @@ TransformOutcome TransformImage(ByteImage image, const ImageTransforms& transfor
   Fill(image, holes, fill);
   // The fill and the CRC went into holes, out of address order: settle them.
   [[maybe_unused]] const auto none = image.Finish(OverlapRule::refuse);
-  if (const auto outside = FirstOutside(image, transforms.bounds)) {
-    outcome.refusal = TransformRefusal::outsideBounds;
-    outcome.refusalAddress = *outside;
-    return outcome;
-  }
   // The offset: the lanes subtract it; one image leaves it to its writer.
   if (transforms.lanes > 1) {
     outcome.images = SplitLanes(image, transforms.offset, transforms.lanes, transforms.laneBytes);

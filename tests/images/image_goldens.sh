@@ -10,27 +10,12 @@
 # Exit status 0 when every case passed, 1 otherwise.
 set -uo pipefail
 
-convert=$(realpath "${1:?usage: image_goldens.sh WEXAL_CONVERT [RUNNER...]}")
-shift
-runner=("$@")
-
-# One run first, so that what the runner says once (a Wine prefix made on a
-# new machine) is not taken for the program's messages.
-"${runner[@]}" "$convert" --version >/dev/null 2>&1 || { echo "FAIL: $convert --version does not run"; exit 1; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/wexal-goldens.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+# shellcheck source=goldens-start.sh
+source "$(dirname "$0")/goldens-start.sh"
 
 # Two segments (none, then 02 with segment 0002, base 0x20), an odd first
 # byte (0x01), gaps (0x06 to 0x09, 0x0C to 0x1F), a partial last word (0x22).
 printf '%s\r\n' :050001001122334455FB :02000A00667717 :020000020002FA :030000008899AA32 :00000001FF >fixture.hex
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # run ARGS...: wexal-convert ARGS..., its standard output in out, standard
 # error in err, exit status in status.

@@ -11,25 +11,12 @@
 # Exit status 0 when every case passed, 1 otherwise.
 set -uo pipefail
 
-convert=$(realpath "${1:?usage: step_goldens.sh WEXAL_CONVERT [RUNNER...]}")
-shift
-runner=("$@")
-
-"${runner[@]}" "$convert" --version >/dev/null 2>&1 || { echo "FAIL: $convert --version does not run"; exit 1; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/wexal-step-goldens.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+# shellcheck source=goldens-start.sh
+source "$(dirname "$0")/goldens-start.sh"
 
 # "123456789" from address 0; five bytes from the odd address 0x101.
 printf '%s\r\n' :090000003132333435363738391A :00000001FF >nine.hex
 printf '%s\r\n' :05010100A1A2A3A4A5CA :00000001FF >odd.hex
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # crc NAME CHECK BYTES: the bin image of nine.hex with the CRC at 9 holds the
 # nine bytes then BYTES (od -An -tx1), and the line on standard error names
