@@ -84,7 +84,7 @@ Case CaseOf(const std::uint8_t* data, size_t size) {
   for (size_t i = 17; i + 2 <= size;) {
     at += data[i];
     const size_t length = std::min<size_t>(data[i + 1], size - i - 2);
-    for (size_t j = 0; j < length; ++j) c.bytes[at++] = data[i + 2 + j];
+    for (size_t j = 0; j < length; ++j) c.bytes.emplace_hint(c.bytes.end(), at++, data[i + 2 + j]);
     i += 2 + length;
   }
   return c;
@@ -119,7 +119,7 @@ ByteImage ImageOf(const ModelBytes& bytes) {
 ModelBytes BytesOf(const ByteImage& image) {
   ModelBytes bytes;
   image.ForEachRun([&](std::uint64_t address, const std::uint8_t* data, size_t size) {
-    for (size_t i = 0; i < size; ++i) bytes[address + i] = data[i];
+    for (size_t i = 0; i < size; ++i) bytes.emplace_hint(bytes.end(), address + i, data[i]);
   });
   return bytes;
 }
