@@ -70,9 +70,11 @@ ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, bool line
   AddressTracker addresses;
   bool endOfFileSeen = false;
   [[maybe_unused]] bool recordSeen = false;
-  for (Record record; decoded ? records.NextDecoded<kReadsDecodedBytes<Writer>>(record) : records.Next(record);) {
+  // One record through the checks, the placement and the writer: how the
+  // conversion ends, or nothing to go on.
+  const auto take = [&](const Record& record) __attribute__((always_inline)) -> std::optional<ConvertOutcome> {
     if constexpr (Writer::kImageInputRules) {
-      if (record.emptyLine) continue;
+      if (record.emptyLine) return std::nullopt;
       recordSeen = true;
     }
     if (strict ? !IsSoundDataRecord(record) : !record.PassesFormatCheck()) {
@@ -82,15 +84,28 @@ ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, bool line
     }
     if (record.type == RecordType::endOfFile) {
       endOfFileSeen = true;
-      if (Writer::kStopsAtEndOfFile) return {};
+      if (Writer::kStopsAtEndOfFile) return ConvertOutcome{};
     }
-    if (extended && addresses.TakeAddressRecord(record)) continue;
+    if (extended && addresses.TakeAddressRecord(record)) return std::nullopt;
     const bool placedByBase = extended && record.type != RecordType::endOfFile;
     const Placement placement = placedByBase ? addresses.Place(record) : PlainPlacement(record);
     if (placedByBase && !Writer::kTakesAnyAlignment) {
       if (std::optional<Problem> problem = CheckWordAlignment(record, placement)) return stop(*problem);
     }
     if (std::optional<Problem> problem = writer.Write(record, placement, sink)) return stop(*problem);
+    return std::nullopt;
+  };
+  // The commonest record, a data record of 16 bytes, has a loop body of its
+  // own (NextSixteen), where what the reader knows of it is known to the
+  // checks and the writer too; unless the writer reads decoded bytes.
+  constexpr bool kSixteens = !(decoded && kReadsDecodedBytes<Writer>);
+  for (Record record;;) {
+    if (kSixteens && records.template NextSixteen<decoded>(record)) {
+      if (std::optional<ConvertOutcome> end = take(record)) return *end;
+      continue;
+    }
+    if (!(decoded ? records.template NextDecoded<kReadsDecodedBytes<Writer>>(record) : records.Next(record))) break;
+    if (std::optional<ConvertOutcome> end = take(record)) return *end;
   }
   if (strict && !endOfFileSeen) {
     if constexpr (Writer::kImageInputRules) {
