@@ -10,26 +10,6 @@ namespace {
 // The bytes put at a time: no more than a run of the image holds.
 constexpr size_t kPieceBytes = 64 * 1024;
 
-bool Inside(const AddressRange& range, std::uint64_t address, size_t size) {
-  return address >= range.start && address + size <= range.end;
-}
-
-// image less the bytes outside range; image itself when none is.
-ByteImage Cropped(ByteImage image, const AddressRange& range) {
-  bool dropsSome = false;
-  image.ForEachRun([&](std::uint64_t address, const std::uint8_t*, size_t size) {
-    dropsSome = dropsSome || !Inside(range, address, size);
-  });
-  if (!dropsSome) return image;
-  ByteImage kept;
-  image.ForEachRun([&](std::uint64_t address, const std::uint8_t* bytes, size_t size) {
-    const std::uint64_t start = std::max(address, range.start);
-    const std::uint64_t end = std::min(address + size, range.end);
-    if (start < end) AppendAscending(kept, start, bytes + (start - address), static_cast<size_t>(end - start));
-  });
-  return kept;
-}
-
 // The stretches of range that image holds no byte of, ascending.
 std::vector<AddressRange> HolesIn(const ByteImage& image, const AddressRange& range) {
   std::vector<AddressRange> holes;
@@ -160,7 +140,7 @@ void AppendAscending(ByteImage& image, std::uint64_t address, const std::uint8_t
 // holes are filled, and the fill leaves the CRC's bytes to it.
 TransformOutcome TransformImage(ByteImage image, const ImageTransforms& transforms, std::uint8_t fill) {
   TransformOutcome outcome;
-  if (transforms.range) image = Cropped(std::move(image), *transforms.range);
+  if (transforms.range) image.Crop(transforms.range->start, transforms.range->end);
   std::vector<AddressRange> holes;
   if (transforms.fillRange) holes = HolesIn(image, *transforms.fillRange);
   AddressRange stored;  // where the CRC goes; none without one
