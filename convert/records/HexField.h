@@ -11,12 +11,15 @@
 // ParseHexField for a field that is not all hex digits.
 [[gnu::cold]] std::int32_t ParseHexFieldInFull(std::string_view field);
 
-// The value of the four hex digits at four, or -1 when any of them is not a
-// hex digit.
+// The value of the four hex digits at four (0 to 0xFFFF), or -1 when any of
+// them is not a hex digit.
 [[gnu::always_inline]] inline std::int32_t HexWordValue(const char* four) {
   const int d0 = HexDigitValue(four[0]), d1 = HexDigitValue(four[1]);
   const int d2 = HexDigitValue(four[2]), d3 = HexDigitValue(four[3]);
-  return (d0 | d1 | d2 | d3) < 0 ? -1 : d0 << 12 | d1 << 8 | d2 << 4 | d3;
+  if ((d0 | d1 | d2 | d3) < 0) return -1;
+  const int value = d0 << 12 | d1 << 8 | d2 << 4 | d3;
+  if (value > 0xFFFF) __builtin_unreachable();  // what the caller may count on
+  return value;
 }
 
 // Parses field (at most 4 characters) as strtol parses it with base 16:

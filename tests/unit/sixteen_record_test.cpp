@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "convert/records/RecordSource.h"
+#include "convert/words/DataWords.h"
 #include "fuzz/ConverterRun.h"
 #include "fuzz/Model.h"
 #include "tests/support/TestFiles.h"
@@ -158,6 +159,26 @@ TEST(SixteenRecord, TheReaderMakesTheSameRecordsBothWays) {
       }
     }
   }
+}
+
+// The byte shuffles that write a record's eight words where the processor
+// has SSSE3 write what the words one at a time write, for every character
+// in every place.
+TEST(SixteenRecord, TheShuffledWordsAreTheWordsOneAtATime) {
+#if defined(WEXAL_HAS_SSSE3_KERNELS)
+  if (!CpuHasSsse3()) GTEST_SKIP() << "no SSSE3 here";
+  for (int shift = 0; shift < 256; shift += 32) {
+    char digits[32];
+    for (int i = 0; i < 32; ++i) digits[i] = static_cast<char>(shift + i);
+    char shuffled[48] = {};
+    char oneAtATime[48] = {};
+    EXPECT_EQ(SwapEightWholeWordsSpacedSsse3(digits, shuffled) - shuffled, 40);
+    EXPECT_EQ(WriteWholeDataWords<true>(digits, 8, oneAtATime) - oneAtATime, 40);
+    EXPECT_EQ(std::string(shuffled, 48), std::string(oneAtATime, 48)) << shift;
+  }
+#else
+  GTEST_SKIP() << "no SSSE3 kernels in this build";
+#endif
 }
 
 }  // namespace
