@@ -62,19 +62,33 @@ std::uint32_t CrcOver(const ByteImage& image, const CrcParameters& parameters, c
   return crc.Value();
 }
 
-// The image address of the first byte of lanes that lies at or past
-// transforms.laneEnd in its lane, if any.
-std::optional<std::uint64_t> FirstBeyondLaneEnd(const std::vector<ByteImage>& lanes,
-                                                const ImageTransforms& transforms) {
+// The first image address at or above a (both less offset) whose byte
+// lies at or past laneEnd in its lane, when below UINT64_MAX. A row (a
+// byte from each lane in turn, B * N bytes) holds lane addresses q * B to
+// q * B + B - 1 for row q, at their place mod B in each lane's B bytes.
+std::uint64_t FirstPastLaneEndFrom(std::uint64_t a, const ImageTransforms& transforms) {
   const std::uint64_t bytes = transforms.laneBytes;
-  const std::uint64_t row = bytes * lanes.size();
+  const std::uint64_t row = bytes * transforms.lanes;
+  const std::uint64_t lastRow = transforms.laneEnd / bytes;  // the row that holds laneEnd
+  const std::uint64_t inLane = transforms.laneEnd % bytes;
+  const std::uint64_t rowOfA = a / row;
+  if (rowOfA > lastRow) return a;
+  if (rowOfA < lastRow) return lastRow > (UINT64_MAX - inLane) / row ? UINT64_MAX : lastRow * row + inLane;
+  const std::uint64_t inRow = a % row;
+  return inRow % bytes >= inLane ? a : rowOfA * row + inRow / bytes * bytes + inLane;
+}
+
+// The image address of the first byte of image that lies at or past
+// transforms.laneEnd in its lane, if any.
+std::optional<std::uint64_t> FirstBeyondLaneEnd(const ByteImage& image, const ImageTransforms& transforms) {
   std::optional<std::uint64_t> first;
-  for (size_t lane = 0; lane < lanes.size(); ++lane) {
-    if (const auto at = FirstHeldIn(lanes[lane], {transforms.laneEnd, UINT64_MAX})) {
-      const std::uint64_t address = transforms.offset + *at / bytes * row + lane * bytes + *at % bytes;
-      first = std::min(first.value_or(UINT64_MAX), address);
-    }
-  }
+  if (transforms.laneEnd == UINT64_MAX) return first;
+  image.ForEachRun([&](std::uint64_t address, const std::uint8_t*, size_t size) {
+    if (first) return;
+    const std::uint64_t start = address - transforms.offset;
+    const std::uint64_t past = FirstPastLaneEndFrom(start, transforms);
+    if (past < start + size) first = transforms.offset + past;
+  });
   return first;
 }
 
@@ -138,7 +152,7 @@ void AppendAscending(ByteImage& image, std::uint64_t address, const std::uint8_t
 // The filled bytes are held bytes, but a hole of the image keeps the fill
 // byte's place in a CRC all the same: so the CRC is computed before the
 // holes are filled, and the fill leaves the CRC's bytes to it.
-TransformOutcome TransformImage(ByteImage image, const ImageTransforms& transforms, std::uint8_t fill) {
+TransformOutcome TransformBeforeLanes(ByteImage image, const ImageTransforms& transforms, std::uint8_t fill) {
   TransformOutcome outcome;
   if (transforms.range) image.Crop(transforms.range->start, transforms.range->end);
   std::vector<AddressRange> holes;
@@ -190,14 +204,25 @@ TransformOutcome TransformImage(ByteImage image, const ImageTransforms& transfor
   [[maybe_unused]] const auto none = image.Finish(OverlapRule::refuse);
   // The offset: the lanes subtract it; one image leaves it to its writer.
   if (transforms.lanes > 1) {
-    outcome.images = SplitLanes(image, transforms.offset, transforms.lanes, transforms.laneBytes);
-    if (const auto beyond = FirstBeyondLaneEnd(outcome.images, transforms)) {
-      outcome.images.clear();
+    if (const auto beyond = FirstBeyondLaneEnd(image, transforms)) {
       outcome.refusal = TransformRefusal::beyondLaneEnd;
       outcome.refusalAddress = *beyond;
+      return outcome;
     }
-  } else {
-    outcome.images.push_back(std::move(image));
   }
+  outcome.images.push_back(std::move(image));
+  return outcome;
+}
+
+ByteImage LaneOf(const ByteImage& image, const ImageTransforms& transforms, unsigned lane) {
+  return SplitLane(image, transforms.offset, transforms.lanes, transforms.laneBytes, lane);
+}
+
+TransformOutcome TransformImage(ByteImage image, const ImageTransforms& transforms, std::uint8_t fill) {
+  TransformOutcome outcome = TransformBeforeLanes(std::move(image), transforms, fill);
+  if (outcome.refusal || transforms.lanes <= 1) return outcome;
+  const ByteImage whole = std::move(outcome.images.front());
+  outcome.images.clear();
+  for (unsigned lane = 0; lane < transforms.lanes; ++lane) outcome.images.push_back(LaneOf(whole, transforms, lane));
   return outcome;
 }
