@@ -128,6 +128,10 @@ void Gather(const LaneShape& shape, std::uint64_t lane, const std::uint8_t* run,
 
 }  // namespace
 
+void AppendAscending(ByteImage& image, std::uint64_t address, const std::uint8_t* bytes, size_t size) {
+  image.Put(address, bytes, size, ByteSource{ByteSource::kNoInput, address, 0, true});
+}
+
 ByteImage SplitLane(const ByteImage& image, std::uint64_t offset, unsigned lanes, unsigned laneBytes, unsigned lane) {
   const LaneShape shape{lanes, laneBytes};
   ByteImage laneImage;
