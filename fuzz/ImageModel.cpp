@@ -40,9 +40,12 @@ unsigned ByteAt(const std::string& digits, size_t i) {
 }
 
 std::string Hex(std::uint64_t value, int digits) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%0*llX", digits, static_cast<unsigned long long>(value));
-  return text;
+  std::string text;  // from the lowest digit up
+  do {
+    text += "0123456789ABCDEF"[value % 16];
+    value /= 16;
+  } while (value != 0 || static_cast<int>(text.size()) < digits);
+  return {text.rbegin(), text.rend()};
 }
 
 std::string At(size_t line, size_t column, const std::string& text) {
@@ -154,8 +157,8 @@ std::uint64_t RecordReach(const ImageModelRequest& request) {
 // With lanes the image holds every lane's depth and what every lane's
 // records address.
 std::string OutsideText(const ImageModelRequest& request, std::uint64_t address) {
-  const std::string byte = "byte 0x" + Hex(address, 8);
-  if (address < request.offset) return byte + " is below the offset 0x" + Hex(request.offset, 8);
+  const auto byte = [address] { return "byte 0x" + Hex(address, 8); };
+  if (address < request.offset) return byte() + " is below the offset 0x" + Hex(request.offset, 8);
   const std::uint64_t relative = address - request.offset;
   const std::uint64_t lanes = request.steps ? request.steps->lanes : 1;
   const std::uint64_t reach = RecordReach(request) == UINT64_MAX ? UINT64_MAX : RecordReach(request) * lanes;
@@ -165,29 +168,33 @@ std::string OutsideText(const ImageModelRequest& request, std::uint64_t address)
                                  : IsDense(request.format) ? std::uint64_t{256} << 20
                                                            : UINT64_MAX;
   if (reach < otherEnd && relative >= reach) {
-    return byte + " is beyond 0x" + Hex(request.offset + reach - 1, 8) +
+    return byte() + " is beyond 0x" + Hex(request.offset + reach - 1, 8) +
            ", the last address the output's records can hold";
   }
   if (depth && relative / (request.width / 8) >= *depth) {
-    return byte + " is beyond the depth of " + std::to_string(*depth) + " words";
+    return byte() + " is beyond the depth of " + std::to_string(*depth) + " words";
   }
   if (!depth && IsDense(request.format) && relative >= (std::uint64_t{256} << 20)) {
-    return byte + " would make the image larger than 256 MiB without --depth";
+    return byte() + " would make the image larger than 256 MiB without --depth";
   }
   return "";
 }
 
 // The problem of putting value at address from line (or offset), or "" once
-// it is put. where: how a problem names the byte's place.
+// it is put. column: where on the line, or 0 for a byte of a binary input
+// (place its offset).
 std::string PutAt(Image& image, const ImageModelRequest&, std::uint64_t address, std::uint8_t value,
-                  std::uint64_t place, const std::string& where) {
+                  std::uint64_t place, size_t column) {
+  const auto where = [&] {
+    return column == 0 ? PlaceText(reading.input, place) : std::to_string(place) + ":" + std::to_string(column);
+  };
   if (reading.bounds) {
     const std::string outside = OutsideText(*reading.bounds, address);
-    if (!outside.empty()) return where + ": " + outside;
+    if (!outside.empty()) return where() + ": " + outside;
   }
   const auto held = image.find(address);
   if (held != image.end() && held->second.value != value && !reading.later) {
-    return where + ": byte 0x" + Hex(address, 8) + " already set to " + Hex(held->second.value, 2) + " by " +
+    return where() + ": byte 0x" + Hex(address, 8) + " already set to " + Hex(held->second.value, 2) + " by " +
            HeldBy(held->second);
   }
   if (held == image.end() || reading.later) image[address] = {value, reading.input, place};
@@ -196,7 +203,7 @@ std::string PutAt(Image& image, const ImageModelRequest&, std::uint64_t address,
 
 std::string Put(Image& image, const ImageModelRequest& request, std::uint64_t address, std::uint8_t value,
                 size_t line, size_t column) {
-  return PutAt(image, request, address, value, line, std::to_string(line) + ":" + std::to_string(column));
+  return PutAt(image, request, address, value, line, column);
 }
 
 // The bytes of a binary input from address on, or the problem that stops it.
@@ -204,8 +211,7 @@ std::string BuildBinary(std::string_view bytes, std::uint64_t address, const Ima
                         Image& image) {
   if (bytes.empty()) return "the file is empty";
   for (size_t k = 0; k < bytes.size(); ++k) {
-    const std::string problem = PutAt(image, request, address + k, static_cast<std::uint8_t>(bytes[k]), k,
-                                      PlaceText(reading.input, k));
+    const std::string problem = PutAt(image, request, address + k, static_cast<std::uint8_t>(bytes[k]), k, 0);
     if (!problem.empty()) return problem;
   }
   return "";
@@ -495,13 +501,13 @@ Image Joined(const std::vector<Image>& lanes, std::uint64_t laneBytes, std::uint
 
 ModelBytes BytesOf(const Image& image) {
   ModelBytes bytes;
-  for (const auto& [address, byte] : image) bytes[address] = byte.value;
+  for (const auto& [address, byte] : image) bytes.emplace_hint(bytes.end(), address, byte.value);
   return bytes;
 }
 
 Image ImageOf(const ModelBytes& bytes) {
   Image image;
-  for (const auto& [address, value] : bytes) image[address] = {value, 0, 0};
+  for (const auto& [address, value] : bytes) image.emplace_hint(image.end(), address, Byte{value, 0, 0});
   return image;
 }
 
