@@ -1,8 +1,10 @@
 #include "convert/image/ImageBuilder.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "convert/records/HexRuns.h"
+#include "framework/StdioFile.h"
 
 namespace {
 
@@ -94,4 +96,63 @@ std::optional<Problem> ImageBuilder::DataAtBounds(std::uint64_t address, const s
   check.problem->line = line;
   check.problem->column = column + 2 * check.inside;
   return check.problem;
+}
+
+std::uint64_t ImageBuilder::TakeSoundRecords(CStdioFile& sourceFile, const AddressTracker& addresses) {
+  // A line: the colon, the record's digits, CR LF or LF.
+  constexpr size_t kHeaderBytes = kDataAt / 2;
+  constexpr size_t kLineEndAt = 1 + FixedRecordDigits<kHeaderBytes>;
+  constexpr size_t kReach = 1 + kFixedRecordReach;  // what a line's decoding reads
+  constexpr size_t kSize = kFixedRecordData;
+  constexpr auto kDataColumn = static_cast<std::uint16_t>(1 + kDataAt + 1);
+  const std::string_view ahead = sourceFile.BytesAhead();
+  const std::uint64_t firstLine = sourceFile.LineNumber() + 1;  // of the first record taken
+  const ImageBounds bounds = bounds_;
+  std::uint64_t taken = 0;
+  size_t at = 0;
+  // The records copied straight after the image's last piece, continuing
+  // it: where the next one goes, the address it must have, how many more fit.
+  std::uint8_t* run = nullptr;
+  std::uint64_t runAddress = 0;
+  size_t runRoom = 0;
+  size_t runRecords = 0;
+  for (; ahead.size() - at >= kReach; ++taken) {
+    const char* const line = ahead.data() + at;
+    if (line[0] != ':') break;
+    FixedRecordFields fields;
+    std::uint8_t data[kSize];
+    if (!DecodeFixedRecord<kHeaderBytes>(line + 1, data, fields)) break;
+    // Count 10 and type 00 (the first and fourth byte); all the bytes sum to 0.
+    if ((fields.head & 0xFF0000FF) != kSize || fields.sum != 0) break;
+    size_t lineEnd = 1;
+    if (line[kLineEndAt] != '\n') {
+      if (line[kLineEndAt] != '\r' || line[kLineEndAt + 1] != '\n') break;
+      lineEnd = 2;
+    }
+    const auto offset = static_cast<std::uint32_t>((fields.head >> 8 & 0xFF) << 8 | (fields.head >> 16 & 0xFF));
+    std::int64_t first = 0;
+    if (!addresses.PlaceWhole(offset, kSize, first)) break;
+    const auto address = static_cast<std::uint64_t>(first);
+    if (!(address >= bounds.first && address < bounds.end && kSize <= bounds.end - address)) break;
+    at += kLineEndAt + lineEnd;
+    if (runRoom == 0 || address != runAddress) {
+      image_.TakeContinuing(kSize, runRecords);
+      runRecords = 0;
+      const ByteSource source{input_, firstLine + taken, kDataColumn, false};
+      runRoom = image_.ContinuingRecords(address, kSize, source, run);
+      if (runRoom == 0) {
+        image_.Put(address, data, kSize, source);  // a piece of its own
+        continue;
+      }
+      runAddress = address;
+    }
+    std::memcpy(run, data, kSize);
+    run += kSize;
+    runAddress += kSize;
+    --runRoom;
+    ++runRecords;
+  }
+  image_.TakeContinuing(kSize, runRecords);
+  sourceFile.TakeLines(at, taken);
+  return taken;
 }

@@ -15,6 +15,7 @@
 #include "convert/image/ImageLayout.h"
 #include "convert/Problem.h"
 #include "convert/records/Record.h"
+#include "framework/StdioFile.h"
 
 // The byte addresses an image takes: from first up to, not including, end;
 // a byte from end on is the problem pastEnd, whose number is pastEndNumber.
@@ -65,6 +66,16 @@ class ImageBuilder {
     }
     return WriteInPieces(record, placement);
   }
+
+  // The one-step path of the commonest lines: takes those ahead in the read
+  // buffer that are sound data records of 16 bytes (one colon, hex digits,
+  // count 10, type 00, the right checksum, LF or CR LF), each placed whole by
+  // addresses and inside the bounds, straight from the buffer into the
+  // image, as Write would put them; stops at the first other line, leaving
+  // it to the pipeline. Returns how many it took.
+  // Called once for each run of such lines, so kept out of the pipeline's
+  // loop: its own registers for its own loop.
+  [[gnu::noinline]] std::uint64_t TakeSoundRecords(CStdioFile& sourceFile, const AddressTracker& addresses);
 
   // The data of a record of another kind (an S-record), the same way.
   std::optional<Problem> Data(std::uint64_t address, const std::uint8_t* bytes, size_t size, std::uint64_t line,

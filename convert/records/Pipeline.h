@@ -58,6 +58,16 @@ inline constexpr bool kReadsDecodedBytes = [] {
   }
 }();
 
+// Whether Writer takes the commonest lines itself, straight from the read
+// buffer, before the loop reads the next record: TakeSoundRecords(sourceFile,
+// addresses) takes every line ahead that it can, as the loop would have taken
+// them, and returns how many. Only strict and extended loops ask it.
+template <class Writer>
+inline constexpr bool kTakesSoundRecords = requires(Writer& writer, CStdioFile& sourceFile,
+                                                    const AddressTracker& addresses) {
+  { writer.TakeSoundRecords(sourceFile, addresses) } -> std::same_as<std::uint64_t>;
+};
+
 // The loop of RunPipeline, its flags fixed when it is compiled so that the
 // per-line work of an option is not there when the option is off.
 template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
@@ -70,7 +80,11 @@ ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, bool line
   AddressTracker addresses;
   bool endOfFileSeen = false;
   [[maybe_unused]] bool recordSeen = false;
-  for (Record record; decoded ? records.NextDecoded<kReadsDecodedBytes<Writer>>(record) : records.Next(record);) {
+  for (Record record;;) {
+    if constexpr (strict && extended && kTakesSoundRecords<Writer>) {
+      if (writer.TakeSoundRecords(sourceFile, addresses) > 0) recordSeen = true;
+    }
+    if (!(decoded ? records.NextDecoded<kReadsDecodedBytes<Writer>>(record) : records.Next(record))) break;
     if constexpr (Writer::kImageInputRules) {
       if (record.emptyLine) continue;
       recordSeen = true;
