@@ -77,6 +77,12 @@ class ImageBuilder {
   // loop: its own registers for its own loop.
   [[gnu::noinline]] std::uint64_t TakeSoundRecords(CStdioFile& sourceFile, const AddressTracker& addresses);
 
+  // TakeSoundRecords for S-records: the S1, S2 and S3 records of 16 data
+  // bytes (hex digits, the right count and checksum, LF or CR LF) inside the
+  // bounds, as Data would put them; stops at the first other line. Returns
+  // how many it took: the reader counts them as data records.
+  [[gnu::noinline]] std::uint64_t TakeSoundSRecords(CStdioFile& sourceFile);
+
   // The data of a record of another kind (an S-record), the same way.
   std::optional<Problem> Data(std::uint64_t address, const std::uint8_t* bytes, size_t size, std::uint64_t line,
                               std::uint16_t column) {
@@ -93,6 +99,12 @@ class ImageBuilder {
   bool Inside(std::uint64_t address, size_t count) const {
     return address >= bounds_.first && address < bounds_.end && count <= bounds_.end - address;
   }
+
+  // TakeSoundSRecords' run of records with addresses of kAddressBytes
+  // bytes: those from at in ahead, the first on line firstLine. Moves at
+  // past them; returns how many.
+  template <size_t kAddressBytes>
+  std::uint64_t TakeSoundSRecordsOf(std::string_view ahead, std::uint64_t firstLine, size_t& at);
 
   // Write's record split at a segment's end, or with bytes outside the bounds.
   std::optional<Problem> WriteInPieces(const Record& record, const Placement& placement);

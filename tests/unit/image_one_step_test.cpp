@@ -1,5 +1,6 @@
-// The one-step reading of the commonest image records (16 data bytes, LF or
-// CR LF, taken straight from the read buffer into the image) against the
+// The one-step reading of the commonest image records (Intel HEX data
+// records and S1, S2, S3 records of 16 data bytes, LF or CR LF, taken
+// straight from the read buffer into the image) against the
 // general reading: lines of each shape it takes and of the shapes next to
 // it, read with a buffer too small for the one-step path and with buffers
 // that end at every position around them, must give the same image, the
@@ -17,6 +18,7 @@
 #include "cli/ProblemLines.h"
 #include "convert/image/ConvertImage.h"
 #include "convert/image/ImageBuilder.h"
+#include "convert/records/SrecReader.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -39,9 +41,9 @@ std::string With(std::string text, size_t column, char c) {
   return text;
 }
 
-// text in lower case.
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+// text in lower case from position from on.
+std::string Lower(std::string text, size_t from = 0) {
+  for (size_t i = from; i < text.size(); ++i) text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
   return text;
 }
 
@@ -101,12 +103,20 @@ struct Case {
   std::string base;   // an address record before the lines, or none
   std::string lines;  // after a sound record at 0x0000 and base
   bool taken;         // the one-step path takes the first of the lines
-  bool ends = true;   // followed by the end-of-file record
+  bool ends = true;   // followed by the end record
   std::uint64_t depth = 0x100000;
 };
 
-std::vector<Case> Cases() {
-  const std::string bad = "G";
+// A character that is no hex digit at each of columns in the line.
+void AddBadCharacters(std::vector<Case>& cases, const std::string& line, std::vector<size_t> columns) {
+  for (const size_t column : columns) {
+    for (const char c : {'G', '/', '`', '\x80'}) {
+      cases.push_back({"a character that is no digit", "", With(line, column, c), false});
+    }
+  }
+}
+
+std::vector<Case> IntelCases() {
   std::vector<Case> cases = {
       {"a sound record, CR LF", "", kSound, true},
       {"a sound record, LF", "", WithLf(kSound), true},
@@ -128,68 +138,135 @@ std::vector<Case> Cases() {
       {"0x1A right after it", "", kSound + "\x1A" + "junk", true, false},
       {"0x00 after the checksum", "", kSound.substr(0, 43) + "\0\r\n"s, false},
       {"bytes 8 past the end of a segment", SegmentBase(0), DataRecord(0xFFF8, 16), false},
-      {"a segment's last 16 bytes, then its first", SegmentBase(0x1000), DataRecord(0xFFF0, 16) + DataRecord(0x0000, 16),
-       true},
+      {"a segment's last 16 bytes, then its first", SegmentBase(0x1000),
+       DataRecord(0xFFF0, 16) + DataRecord(0x0000, 16), true},
       {"a linear base", LinearBase(0x0001), DataRecord(0xFFF0, 16) + DataRecord(0x0000, 16), true},
       {"past the depth", "", DataRecord(0x0010, 16), false, true, 0x18},
       {"up to the depth", "", DataRecord(0x0010, 16), true, true, 0x20},
       {"the same bytes at the same address again", "", HexRecord(0x0000, Sixteen(0x01)), true},
       {"other bytes at the same address", "", HexRecord(0x0000, Sixteen(0x02)), true},
       {"a record below the one before", "", DataRecord(0x0008, 16) + DataRecord(0x0000, 16), true},
-      {"many in a row", "", kSound + HexRecord(0x0020, Sixteen(1)) + HexRecord(0x0030, Sixteen(2)) +
-                            HexRecord(0x0050, Sixteen(3)) + HexRecord(0x0040, Sixteen(4)),
+      {"many in a row", "",
+       kSound + HexRecord(0x0020, Sixteen(1)) + HexRecord(0x0030, Sixteen(2)) + HexRecord(0x0050, Sixteen(3)) +
+           HexRecord(0x0040, Sixteen(4)),
        true},
       {"a blank line", "", "\r\n" + kSound, false},
   };
-  // A character that is no hex digit in each field and each block of the
-  // decoding: count, address, type, data (blocks one, two and three),
-  // checksum.
-  for (const size_t column : std::vector<size_t>{2, 3, 4, 7, 8, 9, 10, 17, 18, 25, 33, 34, 35, 41, 42, 43}) {
-    for (const char c : {'G', '/', '`', '\x80'}) {
-      cases.push_back({"a character that is no digit", "", With(kSound, column, c), false});
-    }
-  }
+  // Count, address, type, data (the blocks of the decoding: one, two,
+  // three), checksum.
+  AddBadCharacters(cases, kSound, {2, 3, 4, 7, 8, 9, 10, 17, 18, 25, 33, 34, 35, 41, 42, 43});
   return cases;
 }
 
-// The sound record at 0x0000 the cases follow, and the end-of-file record.
+// The sound S-records of a case: 16 bytes at 0x0010.
+const std::string kS1 = SRecord('1', 0x0010, Sixteen(0x5A));
+const std::string kS2 = SRecord('2', 0x0010, Sixteen(0x5A));
+const std::string kS3 = SRecord('3', 0x0010, Sixteen(0x5A));
+const std::string kS9 = "S9030000FC\r\n";
+
+// count bytes at address in an S-record of type.
+std::string SData(char type, std::uint32_t address, size_t count) {
+  std::vector<std::uint8_t> data;
+  for (size_t i = 0; i < count; ++i) data.push_back(static_cast<std::uint8_t>(0x11 + i));
+  return SRecord(type, address, data);
+}
+
+std::vector<Case> SrecCases() {
+  std::vector<Case> cases = {
+      {"S1, CR LF", "", kS1, true},
+      {"S2, CR LF", "", kS2, true},
+      {"S3, CR LF", "", kS3, true},
+      {"S1, LF", "", WithLf(kS1), true},
+      {"S3, LF", "", WithLf(kS3), true},
+      {"lower-case digits", "", Lower(kS2, 2), true},
+      {"S1, S2 and S3 in a row", "", kS1 + SData('2', 0x20, 16) + SData('3', 0x30, 16) + SData('1', 0x40, 16), true},
+      {"the last record, no end record after it", "", kS3, true, false},
+      {"the last line, without a line end", "", kS1.substr(0, kS1.size() - 2), false, false},
+      {"15 bytes", "", SData('1', 0x10, 15), false},
+      {"17 bytes", "", SData('2', 0x10, 17), false},
+      {"count 13, a byte short", "", "S1130010" + kS1.substr(8, 30) + "00\r\n", false},
+      {"count 13, a byte long", "", "S1130010" + kS1.substr(8, 34) + "00\r\n", false},
+      {"a wrong checksum", "", With(kS2, 44, kS2[43] == '0' ? '1' : '0'), false},
+      {"a count of data records that holds", "", kS1 + SData('1', 0x20, 16) + "S5030003F9\r\n", true},
+      {"a count of data records that does not", "", kS1 + SData('1', 0x20, 16) + "S5030002FA\r\n", true},
+      {"a header in between", "", "S0030000FC\r\n" + kS1, false},
+      {"S4", "", With(kS1, 2, '4'), false},
+      {"S5 with 16 bytes", "", With(kS1, 2, '5'), false},
+      {"S9 with 16 bytes", "", With(kS1, 2, '9'), false},
+      {"a record after the end", "", kS9 + kS1, false},
+      {"a space before the line end", "", kS1.substr(0, 42) + " \r\n", false},
+      {"CR alone, then the next record", "", kS1.substr(0, 43) + kS1, false},
+      {"0x1A right after it", "", kS2 + "\x1A" + "junk", true, false},
+      {"0x00 after the checksum", "", kS1.substr(0, 42) + "\0\r\n"s, false},
+      {"past the depth", "", kS3, false, true, 0x18},
+      {"up to the depth", "", kS1, true, true, 0x20},
+      {"other bytes at the same address", "", SRecord('2', 0x0000, Sixteen(0x02)), true},
+      {"a record below the one before", "", SData('3', 0x0008, 16) + SData('1', 0x0000, 16), true},
+      {"an address above 4 GiB less 16", "", SData('3', 0xFFFFFFF8, 16), false},
+      {"a blank line", "", "\r\n" + kS1, false},
+  };
+  // Type, count, address, data (blocks one, two, three), checksum; for S1
+  // and S3 as the fields fall.
+  AddBadCharacters(cases, kS1, {2, 3, 4, 5, 8, 9, 18, 19, 34, 35, 41, 42});
+  AddBadCharacters(cases, kS3, {3, 4, 5, 12, 13, 18, 19, 34, 35, 45, 46});
+  return cases;
+}
+
+// The records the cases follow: a sound one at 0x0000, and their end.
 const std::string kFirst = HexRecord(0x0000, Sixteen(0x01));
+const std::string kFirstS = SRecord('1', 0x0000, Sixteen(0x01));
 
-std::string InputOf(const Case& c) { return kFirst + c.base + c.lines + (c.ends ? kEndOfFile : ""); }
+std::string IntelInput(const Case& c) { return kFirst + c.base + c.lines + (c.ends ? kEndOfFile : ""); }
+std::string SrecInput(const Case& c) { return kFirstS + c.base + c.lines + (c.ends ? kS9 : ""); }
 
-TEST(ImageOneStep, TakesTheSoundRecordsOfSixteenBytesAndNoOthers) {
-  for (const Case& c : Cases()) {
-    TempDir dir;
-    const CString path = dir.File("a.hex");
-    WriteBytes(path, InputOf(c) + kEndOfFile);
-    CStdioFile file;
-    file.Open(path, CStdioFile::Mode::read);
-    ByteImage image;
-    ImageLayout layout;
-    layout.wordBytes = 1;
-    layout.depth = c.depth;
-    ImageBuilder builder(image, BoundsOf(layout, false), 0);
-    AddressTracker addresses;
-    // The first record, and the address record, read the general way.
+// The image builder's one-step path for the case's lines, after the first
+// record and the address record (when there is one) read the general way.
+template <bool srec>
+bool TakesTheFirstLine(const Case& c) {
+  TempDir dir;
+  const CString path = dir.File("a.hex");
+  WriteBytes(path, (srec ? SrecInput(c) + kS9 : IntelInput(c) + kEndOfFile));
+  CStdioFile file;
+  file.Open(path, CStdioFile::Mode::read);
+  ByteImage image;
+  ImageLayout layout;
+  layout.wordBytes = 1;
+  layout.depth = c.depth;
+  ImageBuilder builder(image, BoundsOf(layout, false), 0);
+  AddressTracker addresses;
+  bool taken = false;
+  if constexpr (srec) {
+    SrecLines lines(file);
+    EXPECT_TRUE(file.ReadLine());
+    EXPECT_EQ(lines.TakeLine(), std::nullopt);
+    taken = builder.TakeSoundSRecords(file) > 0;
+  } else {
     for (const bool read : {true, !c.base.empty()}) {
       if (!read) continue;
       RecordSource records(file);
       Record record;
-      ASSERT_TRUE(records.NextDecoded<true>(record));
+      EXPECT_TRUE(records.NextDecoded<true>(record));
       addresses.TakeAddressRecord(record);
     }
-    EXPECT_EQ(builder.TakeSoundRecords(file, addresses) > 0, c.taken) << c.what << ": " << c.lines;
-    file.Close();
+    taken = builder.TakeSoundRecords(file, addresses) > 0;
   }
+  file.Close();
+  return taken;
 }
 
-TEST(ImageOneStep, GivesWhatTheGeneralReadingGivesWhereverTheReadBufferEnds) {
+TEST(ImageOneStep, TakesTheSoundRecordsOfSixteenBytesAndNoOthers) {
+  for (const Case& c : IntelCases()) EXPECT_EQ(TakesTheFirstLine<false>(c), c.taken) << c.what << ": " << c.lines;
+  for (const Case& c : SrecCases()) EXPECT_EQ(TakesTheFirstLine<true>(c), c.taken) << c.what << ": " << c.lines;
+}
+
+// The input of each case read with every buffer against the general reading.
+void CheckAgainstTheGeneralReading(const std::vector<Case>& cases, std::string (*inputOf)(const Case&)) {
   // Shorter than any record line and the kernel's reach: every line read
   // the general way.
   constexpr size_t kGeneralOnly = 40;
-  for (const Case& c : Cases()) {
+  for (const Case& c : cases) {
     TempDir dir;
-    WriteBytes(dir.File("a.hex"), InputOf(c));
+    WriteBytes(dir.File("a.hex"), inputOf(c));
     // A second input that sets byte 0x17 (the eighth byte of the case's
     // record at 0x0010) to another value: a conflict naming its place.
     WriteBytes(dir.File("b.hex"), HexRecord(0x0017, {0xEE}) + kEndOfFile);
@@ -201,6 +278,11 @@ TEST(ImageOneStep, GivesWhatTheGeneralReadingGivesWhereverTheReadBufferEnds) {
       EXPECT_EQ(Read(dir, second, CStdioFile::kDefaultBufferSize, c.depth), general) << c.what;
     }
   }
+}
+
+TEST(ImageOneStep, GivesWhatTheGeneralReadingGivesWhereverTheReadBufferEnds) {
+  CheckAgainstTheGeneralReading(IntelCases(), IntelInput);
+  CheckAgainstTheGeneralReading(SrecCases(), SrecInput);
 }
 
 }  // namespace
