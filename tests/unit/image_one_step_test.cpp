@@ -43,7 +43,9 @@ std::string With(std::string text, size_t column, char c) {
 
 // text in lower case from position from on.
 std::string Lower(std::string text, size_t from = 0) {
-  for (size_t i = from; i < text.size(); ++i) text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+  for (size_t i = from; i < text.size(); ++i) {
+    text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+  }
   return text;
 }
 
