@@ -13,6 +13,7 @@ OsFile::OsFile(std::intptr_t handle, CString path, bool owned)
 
 OsFile::OsFile(OsFile&& other) noexcept
     : memoryToRead_(other.memoryToRead_), memoryToWrite_(other.memoryToWrite_), inFolder_(other.inFolder_),
+      memoryLimit_(other.memoryLimit_),
       handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)),
       owned_(other.owned_), replacementPath_(std::move(other.replacementPath_)),
       replacedPath_(std::move(other.replacedPath_)) {
@@ -25,6 +26,7 @@ OsFile& OsFile::operator=(OsFile&& other) noexcept {
     memoryToRead_ = other.memoryToRead_;
     memoryToWrite_ = other.memoryToWrite_;
     inFolder_ = other.inFolder_;
+    memoryLimit_ = other.memoryLimit_;
     handle_ = std::exchange(other.handle_, kNoHandle);
     path_ = std::move(other.path_);
     owned_ = other.owned_;
@@ -61,8 +63,15 @@ OsFile OsFile::ReplaceInFolder(const CString& path) {
   CString pending = path + u".tmp";
   OsFile opened = WritingMemory(memoryFolder_->files[pending] = std::string(), path);
   opened.inFolder_ = true;
+  opened.memoryLimit_ = memoryFolder_->maxFileBytes;
   opened.replacementPath_ = std::move(pending);
   opened.replacedPath_ = path;
+  return opened;
+}
+
+OsFile OsFile::StandardOutputInFolder(const CString& label) {
+  OsFile opened = WritingMemory(memoryFolder_->standardOutput, label);
+  opened.memoryLimit_ = memoryFolder_->maxFileBytes;
   return opened;
 }
 
@@ -85,7 +94,7 @@ void OsFile::ReleaseMemory() noexcept {
 }
 
 void OsFile::WriteMemory(const char* data, size_t size) {
-  if (inFolder_ && size > memoryFolder_->maxFileBytes - memoryToWrite_->size()) {
+  if (size > memoryLimit_ - memoryToWrite_->size()) {
     throw CFileException(CFileException::Cause::diskFull, path_);
   }
   memoryToWrite_->append(data, size);

@@ -63,10 +63,12 @@ class OsFile {
   // replacement takes its path's place in it when closed and is dropped when
   // released without Close, a write past maxFileBytes fails as on a full
   // disk (diskFull), and IsFileAt holds for the path a file was opened by.
+  // StandardOutput writes into standardOutput, held to maxFileBytes as well.
   // nullptr: the file system again.
   struct MemoryFolder {
     std::map<CString, std::string> files;
     size_t maxFileBytes = SIZE_MAX;
+    std::string standardOutput = {};
   };
   static void UseMemoryFolder(MemoryFolder* folder) { memoryFolder_ = folder; }
 
@@ -121,10 +123,12 @@ class OsFile {
   // own (replacementPath_) until Close puts it at replacedPath_.
   static OsFile OpenInFolder(const CString& path);
   static OsFile ReplaceInFolder(const CString& path);
+  static OsFile StandardOutputInFolder(const CString& label);
   void CloseMemory();
   void ReleaseMemory() noexcept;
   static inline MemoryFolder* memoryFolder_ = nullptr;
   bool inFolder_ = false;
+  size_t memoryLimit_ = SIZE_MAX;  // the most bytes a memory file may hold
 
   std::intptr_t handle_ = kNoHandle;
   CString path_;

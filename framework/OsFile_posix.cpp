@@ -307,7 +307,10 @@ OsFile OsFile::CreateReplacement(const CString& path) {
 
 OsFile OsFile::StandardInput(const CString& label) { return OsFile(STDIN_FILENO, label, false); }
 
-OsFile OsFile::StandardOutput(const CString& label) { return OsFile(STDOUT_FILENO, label, false); }
+OsFile OsFile::StandardOutput(const CString& label) {
+  if (memoryFolder_ != nullptr) return StandardOutputInFolder(label);
+  return OsFile(STDOUT_FILENO, label, false);
+}
 
 size_t OsFile::Read(char* buffer, size_t size) {
   if (handle_ == kMemoryHandle) return ReadMemory(buffer, size);

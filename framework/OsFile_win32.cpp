@@ -184,6 +184,7 @@ OsFile OsFile::StandardInput(const CString& label) {
 }
 
 OsFile OsFile::StandardOutput(const CString& label) {
+  if (memoryFolder_ != nullptr) return StandardOutputInFolder(label);
   return OsFile(reinterpret_cast<std::intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE)), label, false);
 }
 

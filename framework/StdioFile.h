@@ -167,7 +167,7 @@ class CStdioFile {
   // Room for n bytes of output straight in the buffer, for the caller to fill
   // and then Commit; nullptr when the buffer is smaller than n. Throws like
   // WriteString.
-  char* Reserve(size_t n) {
+  [[gnu::always_inline]] char* Reserve(size_t n) {
     if (capacity_ - end_ >= n) return buffer_.get() + end_;
     return ReserveAfterFlush(n);
   }

@@ -105,7 +105,7 @@ struct Byte {
   size_t input;
   std::uint64_t place;  // the line, or the offset in a binary input
 };
-using Image = std::map<std::uint64_t, Byte>;
+using Image = ModelMap<std::uint64_t, Byte>;
 
 // The inputs being read: their names, which are binary, the one being read,
 // and whether a later put wins. Set by ImageModelConvert for each case.

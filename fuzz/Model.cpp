@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -11,9 +12,9 @@ namespace {
 // file ended there; a line whose first byte is 0x00 ends it as well. CR LF or
 // LF ends a line; a 0x00 later in a line ends its text, and the rest of that
 // physical line is skipped.
-std::vector<std::string> TextLines(std::string_view input) {
+std::vector<std::string_view> TextLines(std::string_view input) {
   input = input.substr(0, input.find('\x1A'));
-  std::vector<std::string> lines;
+  std::vector<std::string_view> lines;
   size_t pos = 0;
   while (pos < input.size() && input[pos] != '\0') {
     const size_t lf = input.find('\n', pos);
@@ -37,11 +38,11 @@ int DigitValue(char c) {
 }
 
 // The byte that the two hex digits at position at of digits spell.
-int ByteAt(const std::string& digits, size_t at) { return DigitValue(digits[at]) * 16 + DigitValue(digits[at + 1]); }
+int ByteAt(std::string_view digits, size_t at) { return DigitValue(digits[at]) * 16 + DigitValue(digits[at + 1]); }
 
 // The checksum that makes the bytes spelt by digits (an even number of hex
 // digits) sum to 0 mod 256.
-unsigned ChecksumFor(const std::string& digits) {
+unsigned ChecksumFor(std::string_view digits) {
   unsigned sum = 0;
   for (size_t at = 0; at + 1 < digits.size(); at += 2) sum += static_cast<unsigned>(ByteAt(digits, at));
   return (256 - sum % 256) % 256;
@@ -59,15 +60,15 @@ std::string UpperHex(std::uint64_t value, size_t digits) {
 }
 
 // Takes the first n characters of line (what there is when it is shorter).
-std::string Take(std::string& line, size_t n) {
-  std::string field = line.substr(0, n);
-  line.erase(0, field.size());
+std::string_view Take(std::string_view& line, size_t n) {
+  const std::string_view field = line.substr(0, n);
+  line.remove_prefix(field.size());
   return field;
 }
 
 // The field copied into a zeroed buffer of bufferSize bytes, then parsed by
 // the C library's strtol with base 16.
-std::int32_t Parse(const std::string& field, size_t bufferSize) {
+std::int32_t Parse(std::string_view field, size_t bufferSize) {
   char buffer[8] = {};
   for (size_t i = 0; i < field.size() && i < bufferSize; ++i) {
     const auto c = static_cast<unsigned char>(field[i]);
@@ -76,9 +77,10 @@ std::int32_t Parse(const std::string& field, size_t bufferSize) {
   return static_cast<std::int32_t>(std::strtol(buffer, nullptr, 16));
 }
 
-// The last two characters of word followed by its first two.
-std::string Swapped(const std::string& word) {
-  return word.substr(word.size() - std::min<size_t>(word.size(), 2)) + word.substr(0, 2);
+// Appends the last two characters of word followed by its first two.
+void AppendSwapped(std::string& to, std::string_view word) {
+  to += word.substr(word.size() - std::min<size_t>(word.size(), 2));
+  to += word.substr(0, 2);
 }
 
 // The word address of byteAddress: halved towards zero, modulo 2^32.
@@ -95,7 +97,7 @@ struct Failure {
 
 // The strict verification of text, what follows the colons of a line, in its
 // order; the first failure, or none.
-std::optional<Failure> Verify(size_t colons, const std::string& text) {
+std::optional<Failure> Verify(size_t colons, std::string_view text) {
   const auto column = [colons](size_t position) { return colons + position + 1; };
   if (colons > 1) return Failure{2, "not a hex digit"};
   const size_t held = std::min(text.size(), kLongestRecord);
@@ -128,7 +130,7 @@ std::optional<Failure> Verify(size_t colons, const std::string& text) {
 
 // True when count, address, type and all the data bytes the count announces
 // are on the line (text, after the colons), every one a hex digit.
-bool IsWhole(const std::string& text) {
+bool IsWhole(std::string_view text) {
   if (text.size() < 2 || !IsHexDigit(text[0]) || !IsHexDigit(text[1])) return false;
   const size_t end = 8 + 2 * static_cast<size_t>(ByteAt(text, 0));
   return text.size() >= end && std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), IsHexDigit);
@@ -136,28 +138,30 @@ bool IsWhole(const std::string& text) {
 
 // What one output line is made of: one record, or one piece of a record split
 // at its segment's end.
+// Its texts are views of the line's.
 struct Piece {
   std::int64_t byteAddress = 0;
-  std::string count;               // the count written (method 2)
-  std::vector<std::string> words;  // as taken from the line, not yet swapped
-  std::string oddByte;             // a whole record's odd last byte, or ""
-  std::string rest;                // what follows the words on the line
+  std::string count;                    // the count written (method 2)
+  std::vector<std::string_view> words;  // as taken from the line, not yet swapped
+  std::string_view oddByte;             // a whole record's odd last byte, or ""
+  std::string_view rest;                // what follows the words on the line
   bool computedChecksum = false;   // method 2: oddByte and a new checksum replace rest
 };
 
-// A line that passed the format check, cut into its fields by position.
+// A line that passed the format check, cut into its fields by position:
+// views of the input's bytes.
 struct Line {
   std::uint64_t number = 0;
-  size_t colons = 0;    // the leading colons
-  std::string text;     // what follows them
-  std::string num;      // the count, 2 characters (fewer where the line runs out)
-  std::string address;  // 4 characters
-  std::string type;     // 2 characters
-  std::string rest;     // all that follows the type
+  size_t colons = 0;          // the leading colons
+  std::string_view text;      // what follows them
+  std::string_view num;       // the count, 2 characters (fewer where the line runs out)
+  std::string_view address;   // 4 characters
+  std::string_view type;      // 2 characters
+  std::string_view rest;      // all that follows the type
 };
 
 // Removes the leading colons of oneLine and cuts the fields from what follows.
-Line CutLine(std::uint64_t number, const std::string& oneLine) {
+Line CutLine(std::uint64_t number, std::string_view oneLine) {
   Line line;
   line.number = number;
   while (line.colons < oneLine.size() && oneLine[line.colons] == ':') ++line.colons;
@@ -178,13 +182,13 @@ class Conversion {
   ModelResult Run(std::string_view input) {
     RunLines(input);
     if (request_.warnWhereNotMemory) ReportNotMemory();
-    return result_;
+    return std::move(result_);
   }
 
  private:
   void RunLines(std::string_view input) {
     std::uint64_t lineNumber = 0;
-    for (const std::string& oneLine : TextLines(input)) {
+    for (const std::string_view oneLine : TextLines(input)) {
       const Next next = TakeLine(++lineNumber, oneLine);
       if (next == Next::endOfFile) return;
       if (next == Next::stop) {
@@ -237,7 +241,7 @@ class Conversion {
 
 
   // The steps of one line, in their order, up to the record's conversion.
-  Next TakeLine(std::uint64_t lineNumber, const std::string& oneLine) {
+  Next TakeLine(std::uint64_t lineNumber, std::string_view oneLine) {
     if (oneLine.empty() || oneLine[0] != ':') {
       if (!request_.strict) {
         result_.problems.push_back(std::string(kModelFileName) + ":" + std::to_string(lineNumber) +
@@ -272,7 +276,7 @@ class Conversion {
     const bool withBase = request_.extended && line.type != "01";
     if (!withBase) {
       if (!request_.extended) NoteNotMemory(line, count, parsedAddress);
-      WriteRecord(line.type, withBase, {Unsplit(parsedAddress, line, count, whole)});
+      WriteRecord(line.type, withBase, Unsplit(parsedAddress, line, count, whole));
       return Next::line;
     }
     const std::int64_t byteAddress = base_ + parsedAddress;
@@ -284,13 +288,15 @@ class Conversion {
     }
     if (request_.method == 1 && whole && count % 2 == 1) {
       Report(line.number, line.colons + 1,
-             "warning: odd byte count " + line.num + ": the last byte is written as the word 00" +
-                 line.rest.substr(2 * static_cast<size_t>(count) - 2, 2));
+             "warning: odd byte count " + std::string(line.num) + ": the last byte is written as the word 00" +
+                 std::string(line.rest.substr(2 * static_cast<size_t>(count) - 2, 2)));
     }
     if (segment_ && whole && parsedAddress >= 0 && parsedAddress + count > 0x10000) {
-      WriteRecord(line.type, withBase, SplitAtSegmentEnd(parsedAddress, count, line.rest));
+      for (const Piece& piece : SplitAtSegmentEnd(parsedAddress, count, line.rest)) {
+        WriteRecord(line.type, withBase, piece);
+      }
     } else {
-      WriteRecord(line.type, withBase, {Unsplit(byteAddress, line, count, whole)});
+      WriteRecord(line.type, withBase, Unsplit(byteAddress, line, count, whole));
     }
     return Next::line;
   }
@@ -319,6 +325,7 @@ class Conversion {
     // Word i is the four characters from 4 * i on; what there is of them.
     const auto from = [&line](size_t at) { return std::min(at, line.rest.size()); };
     const size_t words = count > 0 ? static_cast<size_t>(count / 2) : 0;
+    piece.words.reserve(words);
     for (size_t i = 0; i < words; ++i) piece.words.push_back(line.rest.substr(from(4 * i), 4));
     if (whole && count % 2 == 1) piece.oddByte = line.rest.substr(from(4 * words), 2);
     piece.rest = line.rest.substr(from(4 * words));
@@ -328,9 +335,9 @@ class Conversion {
 
   // A whole record that runs past the end of its 64 KiB segment: the bytes up
   // to the end at their address, the others from the segment's start.
-  std::vector<Piece> SplitAtSegmentEnd(std::int32_t parsedAddress, std::int32_t count, const std::string& rest) const {
+  std::vector<Piece> SplitAtSegmentEnd(std::int32_t parsedAddress, std::int32_t count, std::string_view rest) const {
     const std::int32_t firstBytes = 0x10000 - parsedAddress;
-    const std::string data = rest.substr(0, 2 * static_cast<size_t>(count));
+    const std::string_view data = rest.substr(0, 2 * static_cast<size_t>(count));
     std::vector<Piece> pieces(2);
     pieces[0].byteAddress = base_ + parsedAddress;
     pieces[1].byteAddress = base_;
@@ -345,44 +352,54 @@ class Conversion {
     return pieces;
   }
 
-  void WriteRecord(const std::string& type, bool withBase, const std::vector<Piece>& pieces) {
-    for (const Piece& piece : pieces) {
-      if (request_.method == 1) {
-        WriteWordImageLine(piece, withBase);
-      } else {
-        WriteRecordLine(piece, type, withBase);
-      }
+  void WriteRecord(std::string_view type, bool withBase, const Piece& piece) {
+    if (request_.method == 1) {
+      WriteWordImageLine(piece, withBase);
+    } else {
+      WriteRecordLine(piece, type, withBase);
     }
   }
 
   // "@", the word address, " " and each word swapped; with extended
   // addressing an odd last byte b as the word 00b.
   void WriteWordImageLine(const Piece& piece, bool withBase) {
-    std::string line = "@" + UpperHex(WordAddress(piece.byteAddress), 4);
-    for (const std::string& word : piece.words) line += " " + Swapped(word);
-    if (withBase && !piece.oddByte.empty()) line += " 00" + piece.oddByte;
-    result_.output += line + "\r\n";
+    std::string& line = result_.output;
+    line += "@" + UpperHex(WordAddress(piece.byteAddress), 4);
+    for (const std::string_view word : piece.words) {
+      line += " ";
+      AppendSwapped(line, word);
+    }
+    if (withBase && !piece.oddByte.empty()) {
+      line += " 00";
+      line += piece.oddByte;
+    }
+    line += "\r\n";
   }
 
   // ":", count, the word address (with extended addressing its low 16 bits,
   // after an 04 record for the high 16 bits when they change), type, the
   // words swapped, then the rest of the line or a computed checksum.
-  void WriteRecordLine(const Piece& piece, const std::string& type, bool withBase) {
+  void WriteRecordLine(const Piece& piece, std::string_view type, bool withBase) {
     const std::uint32_t wordAddress = WordAddress(piece.byteAddress);
     std::string addressText = UpperHex(wordAddress, 4);
     if (withBase) {
       WriteHighWordIfChanged(wordAddress >> 16);
       addressText = UpperHex(wordAddress & 0xFFFF, 4);
     }
-    std::string record = piece.count + addressText + type;
-    for (const std::string& word : piece.words) record += Swapped(word);
+    std::string& line = result_.output;
+    line += ":";
+    const size_t recordAt = line.size();
+    line += piece.count;
+    line += addressText;
+    line += type;
+    for (const std::string_view word : piece.words) AppendSwapped(line, word);
     if (piece.computedChecksum) {
-      record += piece.oddByte;
-      record += UpperHex(ChecksumFor(record), 2);
+      line += piece.oddByte;
+      line += UpperHex(ChecksumFor(std::string_view(line).substr(recordAt)), 2);
     } else {
-      record += piece.rest;
+      line += piece.rest;
     }
-    result_.output += ":" + record + "\r\n";
+    line += "\r\n";
   }
 
   // ":02000004" + high + its checksum, before the first record placed with
@@ -396,9 +413,9 @@ class Conversion {
   }
 
   // "in.hex:LINE:COLUMN: text".
-  void Report(std::uint64_t lineNumber, std::uint64_t column, const std::string& text) {
+  void Report(std::uint64_t lineNumber, std::uint64_t column, std::string_view text) {
     result_.problems.push_back(std::string(kModelFileName) + ":" + std::to_string(lineNumber) + ":" +
-                               std::to_string(column) + ": " + text);
+                               std::to_string(column) + ": " + std::string(text));
   }
 
   const ModelRequest request_;

@@ -32,7 +32,7 @@ StepsModelResult StepsModelRun(const StepsModelRequest& request, ModelBytes byte
       it = it->first >= request.range->start && it->first < request.range->end ? std::next(it) : bytes.erase(it);
     }
   }
-  std::map<std::uint64_t, bool> filled;
+  ModelMap<std::uint64_t, bool> filled;
   if (request.fillRange) {
     for (std::uint64_t at = request.fillRange->start; at < request.fillRange->end; ++at) {
       if (bytes.emplace(at, request.fill).second) filled[at] = true;

@@ -5,12 +5,13 @@
 // the steps fuzz target compares the two.
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-using ModelBytes = std::map<std::uint64_t, std::uint8_t>;
+#include "fuzz/ModelMap.h"
+
+using ModelBytes = ModelMap<std::uint64_t, std::uint8_t>;
 
 struct ModelRange {
   std::uint64_t start = 0;

@@ -7,8 +7,8 @@
 // (a usage or file error), "FILE:LINE..." for a FILE among the arguments or
 // standard input (a problem in a file; "FILE: ..." for one of the whole
 // file, or its CRC), or a line of the usage. A "/" in an argument becomes
-// "_", so that no run reaches outside its folder; files grow to 64 KiB at
-// most (a longer one fails as a full disk does).
+// "_", so that no run reaches outside its folder; files, standard output
+// too, grow to 64 KiB at most (a longer one fails as a full disk does).
 
 #include <fcntl.h>
 #include <signal.h>
@@ -69,9 +69,12 @@ OsFile::MemoryFolder MemoryFixtures() {
 }
 
 // Runs the command line in a memory folder of the fixtures, or in the real
-// folder, its files limited to kMaxFileBytes either way.
+// folder, its files and its standard output limited to kMaxFileBytes either
+// way.
 int RunIn(bool realFolder, const std::filesystem::path& folder, const std::vector<CString>& arguments) {
   ::lseek(STDIN_FILENO, 0, SEEK_SET);
+  // Empty: the usage and the version are written to it even with a memory folder.
+  if (::ftruncate(STDOUT_FILENO, 0) != 0 || ::lseek(STDOUT_FILENO, 0, SEEK_SET) != 0) std::abort();
   if (!realFolder) {
     OsFile::MemoryFolder memory = MemoryFixtures();
     OsFile::UseMemoryFolder(&memory);
@@ -91,22 +94,26 @@ int RunIn(bool realFolder, const std::filesystem::path& folder, const std::vecto
 }
 
 // Once: the folder (the working directory from then on), standard input a
-// file of records, standard output nowhere; a file that grows past its limit
-// fails to grow, and does not end the process.
+// file of records, standard output a file of its own beside it (emptied for
+// each run, and so held in the real folder to the limit of a file); a file
+// that grows past its limit fails to grow, and does not end the process.
 const std::filesystem::path& Setup() {
   static const TempDir folder;  // under $TMPDIR: fuzz/run.sh makes that a tmpfs
   static bool done = false;
   if (!done) {
     done = true;
     std::filesystem::current_path(folder.Path());
-    const std::string input = (folder.Path().parent_path() / ("argv-stdin-" + std::to_string(::getpid()))).string();
+    const std::string beside = (folder.Path().parent_path() / "argv-").string() + std::to_string(::getpid());
+    const std::string input = beside + "-stdin";
+    const std::string output = beside + "-stdout";
     WriteBytes(Utf16FromUtf8(input), kStandardInput);
     const int in = ::open(input.c_str(), O_RDONLY);
-    const int out = ::open("/dev/null", O_WRONLY);
+    const int out = ::open(output.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0) std::abort();
     ::close(in);
     ::close(out);
     ::unlink(input.c_str());
+    ::unlink(output.c_str());
     ::signal(SIGXFSZ, SIG_IGN);
   }
   return folder.Path();

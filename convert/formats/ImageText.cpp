@@ -77,10 +77,13 @@ WEXAL_TARGET_SSE2 char* FormatLinesOfEightWords16Sse2(const std::uint8_t* words,
 #if defined(WEXAL_HAS_SSSE3_LINES)
 
 // FormatLinesOfEightWords16Sse2 with SSSE3's byte shuffle, which every
-// processor with SSE4.2 has: a line's 32 digits moved to their places among
-// the spaces (word k's four digits at 5k, a space after each) by five
-// shuffles, the line written in three stores.
+// processor with SSE4.2 has: each nibble's digit looked up by a shuffle of
+// the sixteen digits, a line's 32 digits moved to their places among the
+// spaces (word k's four digits at 5k, a space after each) by five more, the
+// line written in three stores.
 WEXAL_TARGET_SSE42 char* FormatLinesOfEightWords16Ssse3(const std::uint8_t* words, size_t lines, char* out) {
+  const __m128i lowNibble = _mm_set1_epi8(0x0F);
+  const __m128i hexDigits = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
   // Characters 0 to 15 of the text: from the digits of words 0 to 3.
   const __m128i toFirst = _mm_setr_epi8(0, 1, 2, 3, -1, 4, 5, 6, 7, -1, 8, 9, 10, 11, -1, 12);
   const __m128i spacesFirst = _mm_setr_epi8(0, 0, 0, 0, ' ', 0, 0, 0, 0, ' ', 0, 0, 0, 0, ' ', 0);
@@ -92,9 +95,11 @@ WEXAL_TARGET_SSE42 char* FormatLinesOfEightWords16Ssse3(const std::uint8_t* word
   const __m128i toThird = _mm_setr_epi8(10, 11, -1, 12, 13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1);
   const __m128i spacesThird = _mm_setr_epi8(0, 0, ' ', 0, 0, 0, 0, ' ', 0, 0, 0, 0, 0, 0, 0, 0);
   for (size_t line = 0; line < lines; ++line, words += 16) {
-    __m128i first;
-    __m128i last;
-    HexDigitsOfBytesSse2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words)), first, last);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
+    const __m128i high = _mm_shuffle_epi8(hexDigits, _mm_and_si128(_mm_srli_epi16(bytes, 4), lowNibble));
+    const __m128i low = _mm_shuffle_epi8(hexDigits, _mm_and_si128(bytes, lowNibble));
+    const __m128i first = _mm_unpacklo_epi8(high, low);  // the digits of bytes 0 to 7
+    const __m128i last = _mm_unpackhi_epi8(high, low);   // of bytes 8 to 15
     out = AppendLineEnd(out);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_shuffle_epi8(first, toFirst), spacesFirst));
     const __m128i second = _mm_or_si128(_mm_shuffle_epi8(first, toSecondFromFirst), _mm_shuffle_epi8(last, toSecondFromLast));

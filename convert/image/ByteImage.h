@@ -114,6 +114,11 @@ class ByteImage {
   // Allocates.
   std::optional<Conflict> Finish(OverlapRule rule);
 
+  // On a finished image: drops every byte outside the addresses from start
+  // up to, not including, end; the rest stay where they are, with their
+  // places. Quick: only the pieces at the two edges are looked at.
+  void Crop(std::uint64_t start, std::uint64_t end);
+
   bool Empty() const { return pieces_.empty(); }
 
   // One past the highest byte address held; 0 when empty.

@@ -9,9 +9,9 @@
 
 #include "convert/image/ByteImage.h"
 
-// The lanes of image's bytes, lane 0 first. Every address in image is at
+// Lane lane (0 to lanes - 1) of image's bytes. Every address in image is at
 // least offset. Allocates.
-std::vector<ByteImage> SplitLanes(const ByteImage& image, std::uint64_t offset, unsigned lanes, unsigned laneBytes);
+ByteImage SplitLane(const ByteImage& image, std::uint64_t offset, unsigned lanes, unsigned laneBytes, unsigned lane);
 
 // Puts size bytes at address, above every byte image holds.
 void AppendAscending(ByteImage& image, std::uint64_t address, const std::uint8_t* bytes, size_t size);

@@ -7,6 +7,8 @@
 // line. Allocates nothing.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "convert/records/HexField.h"
 #include "convert/records/Record.h"
@@ -26,6 +28,46 @@ class RecordSource {
   // end of the input. Throws CFileException.
   [[gnu::always_inline]] bool Next(Record& record) { return NextRecordLine<false, false>(record) || NextInGeneral(record); }
 
+  // The commonest line of all, taken with every step fixed in size: a data
+  // record of 16 bytes (":10", four hex digits of address, "00", 32 data
+  // characters and a checksum of two), LF or CR LF, nothing but printable
+  // bytes, the line and a few bytes after it in the read buffer. Reads it
+  // into record as Next does (with decode, as NextDecoded<false> does, and
+  // then only when all its characters are hex digits) and returns true;
+  // false, having read nothing, for any other line. Never throws.
+  template <bool decode>
+  [[gnu::always_inline]] bool NextSixteen(Record& record) {
+    const std::string_view ahead = sourceFile_.BytesAhead();
+    if (ahead.size() < kSixteenAhead) return false;
+    const char* const line = ahead.data();
+    if (std::memcmp(line, ":10", 3) != 0 || std::memcmp(line + 1 + kTypeAt, "00", 2) != 0) return false;
+    size_t lineEnd = 1;
+    if (line[kSixteenTextEnd] != '\n') {
+      if (line[kSixteenTextEnd] != '\r' || line[kSixteenTextEnd + 1] != '\n') return false;
+      lineEnd = 2;
+    }
+    const std::int32_t address = HexWordValue(line + 1 + kAddressAt);
+    if (address < 0) return false;
+    if constexpr (decode) {
+      // Hex digits alone hold no line end, 0x00 or 0x1A.
+      if (!SumIfHexDigits(line + 1, kSixteenTextEnd - 1, record.byteSum)) return false;
+      record.decoded = true;
+    } else if (!AllPrintable(line + 3, kSixteenTextEnd - 3)) {
+      return false;
+    }
+    sourceFile_.TakeLine(kSixteenTextEnd, lineEnd);
+
+    record.line = sourceFile_.LineNumber();
+    record.colons = 1;
+    record.emptyLine = false;
+    record.text = {line + 1, kSixteenTextEnd - 1};
+    record.restSource = nullptr;
+    record.count = 16;
+    record.address = address;
+    record.type = RecordType::data;
+    return true;
+  }
+
   // Next, and the record decoded (Record::Decode<withBytes>), as the strict
   // checks take it. Throws CFileException.
   template <bool withBytes>
@@ -43,6 +85,11 @@ class RecordSource {
 
   // The shortest record line: ":", count, address, type, checksum, LF.
   static constexpr size_t kShortestRecordLine = 1 + kDataAt + 2 + 1;
+
+  // Where the line end of a record of 16 bytes is, and how many bytes
+  // NextSixteen wants in the buffer: the line with CR LF.
+  static constexpr size_t kSixteenTextEnd = 1 + kDataAt + 2 * 16 + 2;
+  static constexpr size_t kSixteenAhead = kSixteenTextEnd + 2;
 
   // The one-step path; false, having read nothing, for any other line. With
   // decode, the record is decoded too (Record::Decode<withBytes>).

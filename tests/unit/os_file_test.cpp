@@ -77,6 +77,24 @@ TEST(MemoryFolder, ReplacementsTakeTheirPlaceOnlyWhenClosed) {
   }
 }
 
+TEST(MemoryFolder, StandardOutputIsHeldToTheLimitOfAFile) {
+  OsFile::MemoryFolder folder{.files = {}, .maxFileBytes = 4};
+  const UsingMemoryFolder using_(folder);
+  OsFile out = OsFile::StandardOutput(u"standard output");
+  out.Write("1234", 4);
+  EXPECT_EQ(folder.standardOutput, "1234");
+  EXPECT_FALSE(out.IsFileAt(u"standard output"));
+  try {
+    out.Write("5", 1);
+    ADD_FAILURE() << "a write past the limit went in";
+  } catch (const CFileException& error) {
+    EXPECT_EQ(error.GetCause(), CFileException::Cause::diskFull);
+    EXPECT_EQ(error.GetFileName(), u"standard output");
+  }
+  EXPECT_EQ(folder.standardOutput, "1234");
+  EXPECT_TRUE(folder.files.empty());
+}
+
 TEST(FileErrors, AFailedWriteSaysTheSystemsReason) {
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
