@@ -1,8 +1,8 @@
-// The speed of the record writers alone: the image of the bench file (16 MiB
-// from address 0, as 16-byte records put it) written as ihex, srec and
-// quartus-hex (16-bit words) to /dev/null, and as bin for the floor, in
-// bytes of output a second. The output's length is checked against the
-// records it must hold before anything is timed.
+// The speed of the writers alone: the image of the bench file (16 MiB from
+// address 0, as 16-byte records put it) written as ihex, srec, quartus-hex
+// and vmem (16-bit words) to /dev/null, and as bin for the floor, in bytes
+// of output a second. The output's length is checked against the records
+// or lines it must hold before anything is timed.
 //
 //   build/native/bench/wexal-bench-writers   (bench/run.sh runs it)
 
@@ -52,7 +52,9 @@ void Write(ImageFormat format, const ImageLayout& layout, const std::u16string& 
 // bytes, an 04 record of 17 for each 64 KiB block but the first, the end of
 // 13. srec: the header of 12, S2 records of 46, an S6 count and the S8 end
 // of 14 each. quartus-hex: a record of 17 for each 16-bit word and for each
-// 64 Ki words but the first, the end of 13.
+// 64 Ki words but the first, the end of 13. vmem: "@000000 " (the 8 Mi
+// words' addresses take six digits), then lines of eight words of 39 bytes,
+// each ended by CR LF.
 std::uint64_t ExpectedBytes(ImageFormat format) {
   constexpr std::uint64_t records = kImageBytes / 16;
   constexpr std::uint64_t words = kImageBytes / 2;
@@ -60,6 +62,7 @@ std::uint64_t ExpectedBytes(ImageFormat format) {
     case ImageFormat::ihex: return records * 45 + (kImageBytes / 0x10000 - 1) * 17 + 13;
     case ImageFormat::srec: return 12 + records * 46 + 14 + 14;
     case ImageFormat::quartusHex: return words * 17 + (words / 0x10000 - 1) * 17 + 13;
+    case ImageFormat::vmem: return 8 + words / 8 * (39 + 2);
     default: return kImageBytes;
   }
 }
@@ -81,7 +84,8 @@ void RunWriter(benchmark::State& state, ImageFormat format) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const ImageFormat format : {ImageFormat::ihex, ImageFormat::srec, ImageFormat::quartusHex, ImageFormat::bin}) {
+  for (const ImageFormat format : {ImageFormat::ihex, ImageFormat::srec, ImageFormat::quartusHex, ImageFormat::vmem,
+                                    ImageFormat::bin}) {
     const std::u16string_view name = FactsOf(format).name;
     benchmark::RegisterBenchmark(std::string(name.begin(), name.end()).c_str(), RunWriter, format)
         ->Unit(benchmark::kMillisecond);

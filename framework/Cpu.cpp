@@ -9,6 +9,15 @@ bool CpuRunsSse2() {
 
 #endif
 
+#if defined(WEXAL_HAS_SSSE3_KERNELS)
+
+bool CpuRunsSsse3() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") != 0;
+}
+
+#endif
+
 #if defined(WEXAL_HAS_CRC32_INSTRUCTION)
 
 bool CpuHasSse42() {

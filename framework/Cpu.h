@@ -44,6 +44,36 @@ inline bool CpuHasSse2() { return kCpuHasSse2; }
 #define WEXAL_PICK_SSE2(sse2Call, portableCall) (portableCall)
 #endif
 
+// SSSE3 and its byte shuffle (pshufb), on x86 with GCC or clang where the
+// SSE2 kernels are: its kernels are compiled for SSSE3 alone
+// (WEXAL_TARGET_SSSE3) and run only when CpuHasSsse3() says the processor
+// has it, chosen by WEXAL_PICK_SSSE3(ssse3Call, otherCall). A hot loop that
+// calls them is compiled twice, once for SSSE3 (WEXAL_TARGET_SSSE3 on a
+// function that inlines it, so that the kernels are inlined there too) and
+// once without, and one of the two is picked by the same test for a whole
+// file.
+#if defined(WEXAL_HAS_SSE2_KERNELS) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <tmmintrin.h>
+#define WEXAL_HAS_SSSE3_KERNELS 1
+#define WEXAL_TARGET_SSSE3 __attribute__((target("ssse3")))
+// Asks the processor whether it runs SSSE3 instructions.
+bool CpuRunsSsse3();
+// Its answer, asked once at start-up, as kCpuHasSse2 is.
+inline const bool kCpuHasSsse3 = CpuRunsSsse3();
+inline bool CpuHasSsse3() { return kCpuHasSsse3; }
+#define WEXAL_PICK_SSSE3(ssse3Call, otherCall) (CpuHasSsse3() ? (ssse3Call) : (otherCall))
+// On such a function: every kernel it calls inlined into it. Needed where
+// the SSE2 kernels are compiled for SSE2 alone (a 32-bit build, where they
+// are not inlined on their own); elsewhere they are, and no more is.
+#if defined(WEXAL_SSE2_AT_RUN_TIME)
+#define WEXAL_INLINE_KERNELS_SSSE3 gnu::flatten
+#else
+#define WEXAL_INLINE_KERNELS_SSSE3
+#endif
+#else
+#define WEXAL_PICK_SSSE3(ssse3Call, otherCall) (otherCall)
+#endif
+
 // The SSE4.2 crc32 instruction (CRC-32C in hardware): on x86 with GCC or
 // clang its kernels are compiled for SSE4.2 alone (WEXAL_TARGET_SSE42) and
 // called only when CpuHasSse42() says the processor has it.

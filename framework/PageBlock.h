@@ -9,7 +9,8 @@
 
 class PageBlock {
  public:
-  // size bytes, zero-filled, each page mapped on first touch;
+  // size bytes, each page mapped on first touch: zero-filled, or, taken
+  // from a PageBlockReuse, whatever its last owner left in it.
   // mayTakeLargePages: in large pages while they come quickly, the first
   // touched here. Throws std::bad_alloc.
   explicit PageBlock(size_t size, bool mayTakeLargePages = false);
@@ -23,8 +24,29 @@ class PageBlock {
   size_t Size() const { return size_; }
 
  private:
+  friend class PageBlockReuse;
+
+  // Asking the system and giving back, one way per system.
+  static std::uint8_t* Map(size_t size, bool mayTakeLargePages);
+  static void Unmap(std::uint8_t* data, size_t size) noexcept;
+
   void Release() noexcept;
 
   std::uint8_t* data_ = nullptr;
   size_t size_ = 0;
+};
+
+// While one lives, a block given back keeps its pages and the next block
+// of its size takes them, as they are, instead of fresh ones: a fresh page
+// costs a fault and its clearing (on a virtual machine, 2 to 3 us each), a
+// kept one nothing. For blocks made one after another, such as the images
+// of an image's lanes written one at a time. When the last one ends the
+// kept blocks go back to the system. Blocks are made and given back on one
+// thread.
+class PageBlockReuse {
+ public:
+  PageBlockReuse();
+  ~PageBlockReuse();
+  PageBlockReuse(const PageBlockReuse&) = delete;
+  PageBlockReuse& operator=(const PageBlockReuse&) = delete;
 };

@@ -65,20 +65,15 @@ std::uint8_t* MapLargePages(size_t size) {
 
 }  // namespace
 
-PageBlock::PageBlock(size_t size, bool mayTakeLargePages) : size_(size) {
+std::uint8_t* PageBlock::Map(size_t size, bool mayTakeLargePages) {
 #if defined(WEXAL_LARGE_PAGES)
   if (mayTakeLargePages && largePagesPay && size % kLargePage == 0) {
-    data_ = MapLargePages(size);
-    return;
+    return MapLargePages(size);
   }
 #else
   (void)mayTakeLargePages;
 #endif
-  data_ = static_cast<std::uint8_t*>(MapAnonymous(size));
+  return static_cast<std::uint8_t*>(MapAnonymous(size));
 }
 
-void PageBlock::Release() noexcept {
-  if (data_ != nullptr) ::munmap(data_, size_);
-  data_ = nullptr;
-  size_ = 0;
-}
+void PageBlock::Unmap(std::uint8_t* data, size_t size) noexcept { ::munmap(data, size); }

@@ -6,13 +6,10 @@
 
 #include "framework/PageBlock.h"
 
-PageBlock::PageBlock(size_t size, bool) : size_(size) {
-  data_ = static_cast<std::uint8_t*>(::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-  if (data_ == nullptr) throw std::bad_alloc();
+std::uint8_t* PageBlock::Map(size_t size, bool) {
+  auto* const data = static_cast<std::uint8_t*>(::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  if (data == nullptr) throw std::bad_alloc();
+  return data;
 }
 
-void PageBlock::Release() noexcept {
-  if (data_ != nullptr) ::VirtualFree(data_, 0, MEM_RELEASE);
-  data_ = nullptr;
-  size_ = 0;
-}
+void PageBlock::Unmap(std::uint8_t* data, size_t) noexcept { ::VirtualFree(data, 0, MEM_RELEASE); }

@@ -193,3 +193,24 @@ std::optional<ByteImage::Conflict> ByteImage::Finish(OverlapRule rule) {
   ordered_ = true;
   return std::nullopt;
 }
+
+void ByteImage::Crop(std::uint64_t start, std::uint64_t end) {
+  lastEnd_ = kNoContinuing;
+  last_ = nullptr;
+  if (start >= end) pieces_.clear();
+  while (!pieces_.empty() && (pieces_.front().End() <= start || pieces_.front().address >= end)) pieces_.pop_front();
+  while (!pieces_.empty() && (pieces_.back().address >= end || pieces_.back().End() <= start)) pieces_.pop_back();
+  if (!pieces_.empty() && pieces_.front().address < start) {
+    // Cut inside a record: its rest, then the records after it.
+    const Piece first = pieces_.front();
+    pieces_.pop_front();
+    std::vector<Piece> kept;
+    Settling::Keep(first, start, std::min(first.End(), end), kept);
+    pieces_.insert(pieces_.begin(), kept.begin(), kept.end());
+  }
+  if (!pieces_.empty() && pieces_.back().End() > end) {
+    Piece& last = pieces_.back();
+    last.sizeAndUnit = static_cast<std::uint32_t>(end - last.address) | std::uint32_t{last.Unit()} << Piece::kUnitShift;
+  }
+  end_ = pieces_.empty() ? 0 : pieces_.back().End();
+}

@@ -9,6 +9,7 @@
 #include "convert/records/RecordCheck.h"
 #include "convert/records/SrecReader.h"
 #include "framework/FileException.h"
+#include "framework/PageBlock.h"
 
 namespace {
 
@@ -262,7 +263,7 @@ ImageOutcome ConvertInputsToImage(const ImageOptions& options, std::span<const I
   const ImageBounds bounds = WholeBounds(options);
   transforms.bounds = {bounds.first, bounds.end};
   if (steps.lanes > 1 && options.layout.depth) transforms.laneEnd = *options.layout.depth * options.layout.wordBytes;
-  TransformOutcome stepped = TransformImage(std::move(image), transforms, options.layout.fill);
+  TransformOutcome stepped = TransformBeforeLanes(std::move(image), transforms, options.layout.fill);
   if (stepped.refusal) {
     const Problem problem = RefusalProblem(stepped, options, static_cast<std::uint16_t>(inputs.size()));
     sink.Report(problem);
@@ -272,13 +273,20 @@ ImageOutcome ConvertInputsToImage(const ImageOptions& options, std::span<const I
   outcome.crc = stepped.crc;
 
   // 3. Writing: every output written, then each put in its file's place.
+  // The lanes are made one at a time, each in the memory of the one before.
   ImageLayout layout = options.layout;
   if (steps.lanes > 1) layout.offset = 0;  // the lanes took it off
+  const ByteImage& whole = stepped.images.front();
+  const PageBlockReuse reuse;  // the lanes' blocks, for the next lane
   std::vector<std::unique_ptr<CStdioFile>> outputs;
-  for (size_t lane = 0; lane < stepped.images.size(); ++lane) {
+  for (unsigned lane = 0; lane < steps.lanes; ++lane) {
     outputs.push_back(std::make_unique<CStdioFile>(bufferSizes.write));
     OpenOutput(*outputs.back(), outputPaths[lane]);
-    WriteImage(options.format, options.writer, stepped.images[lane], layout, *outputs.back());
+    if (steps.lanes > 1) {
+      WriteImage(options.format, options.writer, LaneOf(whole, transforms, lane), layout, *outputs.back());
+    } else {
+      WriteImage(options.format, options.writer, whole, layout, *outputs.back());
+    }
   }
   for (const auto& desFile : outputs) desFile->Close();
   return outcome;

@@ -29,50 +29,125 @@ struct LaneShape {
   }
 };
 
+// Every stride-th byte of from, count of them, into out: the bytes of one
+// lane of one byte each. The common strides are constants, which the
+// compiler turns into vector shuffles.
+template <size_t kStride>
+void GatherBytes(const std::uint8_t* __restrict from, size_t count, std::uint8_t* __restrict out) {
+  for (size_t i = 0; i < count; ++i) out[i] = from[i * kStride];
+}
+
+void GatherBytes(const std::uint8_t* __restrict from, size_t stride, size_t count, std::uint8_t* __restrict out) {
+  switch (stride) {
+    case 2: return GatherBytes<2>(from, count, out);
+    case 4: return GatherBytes<4>(from, count, out);
+    case 8: return GatherBytes<8>(from, count, out);
+    default:
+      for (size_t i = 0; i < count; ++i) out[i] = from[i * stride];
+  }
+}
+
+// Pairs of bytes, every stride-th pair of from, count pairs, into out: the
+// bytes of one lane of two bytes each.
+template <size_t kStride>
+void GatherPairs(const std::uint8_t* __restrict from, size_t count, std::uint8_t* __restrict out) {
+  for (size_t i = 0; i < count; ++i) {
+    out[2 * i] = from[2 * i * kStride];
+    out[2 * i + 1] = from[2 * i * kStride + 1];
+  }
+}
+
+void GatherPairs(const std::uint8_t* __restrict from, size_t stride, size_t count, std::uint8_t* __restrict out) {
+  switch (stride) {
+    case 2: return GatherPairs<2>(from, count, out);
+    case 4: return GatherPairs<4>(from, count, out);
+    default:
+      for (size_t i = 0; i < count; ++i) {
+        out[2 * i] = from[2 * i * stride];
+        out[2 * i + 1] = from[2 * i * stride + 1];
+      }
+  }
+}
+
+// The inverses: count bytes (pairs) of from to every stride-th byte (pair)
+// of out.
+template <size_t kStride>
+void ScatterBytes(const std::uint8_t* __restrict from, size_t count, std::uint8_t* __restrict out) {
+  for (size_t i = 0; i < count; ++i) out[i * kStride] = from[i];
+}
+
+void ScatterBytes(const std::uint8_t* __restrict from, size_t stride, size_t count, std::uint8_t* __restrict out) {
+  switch (stride) {
+    case 2: return ScatterBytes<2>(from, count, out);
+    case 4: return ScatterBytes<4>(from, count, out);
+    case 8: return ScatterBytes<8>(from, count, out);
+    default:
+      for (size_t i = 0; i < count; ++i) out[i * stride] = from[i];
+  }
+}
+
+template <size_t kStride>
+void ScatterPairs(const std::uint8_t* __restrict from, size_t count, std::uint8_t* __restrict out) {
+  for (size_t i = 0; i < count; ++i) {
+    out[2 * i * kStride] = from[2 * i];
+    out[2 * i * kStride + 1] = from[2 * i + 1];
+  }
+}
+
+void ScatterPairs(const std::uint8_t* __restrict from, size_t stride, size_t count, std::uint8_t* __restrict out) {
+  switch (stride) {
+    case 2: return ScatterPairs<2>(from, count, out);
+    case 4: return ScatterPairs<4>(from, count, out);
+    default:
+      for (size_t i = 0; i < count; ++i) {
+        out[2 * i * stride] = from[2 * i];
+        out[2 * i * stride + 1] = from[2 * i + 1];
+      }
+  }
+}
+
 // Lane's bytes at the lane addresses from first on, count of them, from the
 // run whose first byte is at image address runStart.
 void Gather(const LaneShape& shape, std::uint64_t lane, const std::uint8_t* run, std::uint64_t runStart,
             std::uint64_t first, size_t count, std::uint8_t* out) {
   const std::uint8_t* from = run + (shape.AddressOf(first, lane) - runStart);
-  if (shape.bytes == 1) {
-    const auto stride = static_cast<size_t>(shape.lanes);
-    for (size_t i = 0; i < count; ++i) out[i] = from[i * stride];
-    return;
-  }
+  const auto stride = static_cast<size_t>(shape.lanes);
+  if (shape.bytes == 1) return GatherBytes(from, stride, count, out);
   // Two bytes a lane: a first odd byte, the pairs, a last byte.
-  const auto row = static_cast<size_t>(shape.Row());
   size_t i = 0;
   if (first % 2 == 1 && count > 0) {
     out[i++] = *from;
-    from += row - 1;
+    from += 2 * stride - 1;
   }
-  for (; i + 2 <= count; i += 2, from += row) {
-    out[i] = from[0];
-    out[i + 1] = from[1];
-  }
+  const size_t pairs = (count - i) / 2;
+  GatherPairs(from, stride, pairs, out + i);
+  i += 2 * pairs;
+  from += 2 * stride * pairs;
   if (i < count) out[i] = from[0];
 }
 
 }  // namespace
 
-std::vector<ByteImage> SplitLanes(const ByteImage& image, std::uint64_t offset, unsigned lanes, unsigned laneBytes) {
+void AppendAscending(ByteImage& image, std::uint64_t address, const std::uint8_t* bytes, size_t size) {
+  image.Put(address, bytes, size, ByteSource{ByteSource::kNoInput, address, 0, true});
+}
+
+ByteImage SplitLane(const ByteImage& image, std::uint64_t offset, unsigned lanes, unsigned laneBytes, unsigned lane) {
   const LaneShape shape{lanes, laneBytes};
-  std::vector<ByteImage> images(lanes);
+  ByteImage laneImage;
   std::vector<std::uint8_t> gathered(kGatherBytes);
   image.ForEachRun([&](std::uint64_t address, const std::uint8_t* bytes, size_t size) {
     const std::uint64_t start = address - offset;
-    for (unsigned lane = 0; lane < lanes; ++lane) {
-      std::uint64_t first = shape.LaneAddressFrom(start, lane);
-      const std::uint64_t end = shape.LaneAddressFrom(start + size, lane);
-      while (first < end) {
-        const size_t count = static_cast<size_t>(std::min<std::uint64_t>(end - first, kGatherBytes));
-        Gather(shape, lane, bytes, start, first, count, gathered.data());
-        AppendAscending(images[lane], first, gathered.data(), count);
-        first += count;
-      }
+    std::uint64_t first = shape.LaneAddressFrom(start, lane);
+    const std::uint64_t end = shape.LaneAddressFrom(start + size, lane);
+    while (first < end) {
+      const size_t count = static_cast<size_t>(std::min<std::uint64_t>(end - first, kGatherBytes));
+      Gather(shape, lane, bytes, start, first, count, gathered.data());
+      AppendAscending(laneImage, first, gathered.data(), count);
+      first += count;
     }
   });
-  return images;
+  return laneImage;
 }
 
 ByteImage InterleaveLanes(std::span<const ByteImage> lanes, unsigned laneBytes, std::uint64_t offset) {
@@ -109,10 +184,34 @@ ByteImage InterleaveLanes(std::span<const ByteImage> lanes, unsigned laneBytes, 
     const std::uint64_t windowEnd = windowStart + kWindow;
     size_t low = windowBytes;  // the places set in this window are within [low, high)
     size_t high = 0;
+    // A window that one run of each lane covers whole (the common case):
+    // each lane's bytes scattered to their places, the window one stretch.
+    bool whole = true;
     for (size_t lane = 0; lane < lanes.size(); ++lane) {
       const std::vector<LaneRun>& laneRuns = runs[lane];
       size_t& i = next[lane];
       while (i < laneRuns.size() && laneRuns[i].address + laneRuns[i].size <= windowStart) ++i;
+      whole = whole && i < laneRuns.size() && laneRuns[i].address <= windowStart &&
+              laneRuns[i].address + laneRuns[i].size >= windowEnd;
+    }
+    const std::uint64_t base = offset + windowStart * shape.lanes;
+    if (whole) {
+      for (size_t lane = 0; lane < lanes.size(); ++lane) {
+        const LaneRun& run = runs[lane][next[lane]];
+        const std::uint8_t* const from = run.bytes + (windowStart - run.address);
+        std::uint8_t* const to = bytes.data() + lane * laneBytes;
+        if (laneBytes == 1) {
+          ScatterBytes(from, lanes.size(), kWindow, to);
+        } else {
+          ScatterPairs(from, lanes.size(), kWindow / 2, to);
+        }
+      }
+      AppendAscending(image, base, bytes.data(), windowBytes);
+      continue;
+    }
+    for (size_t lane = 0; lane < lanes.size(); ++lane) {
+      const std::vector<LaneRun>& laneRuns = runs[lane];
+      const size_t i = next[lane];
       for (size_t j = i; j < laneRuns.size() && laneRuns[j].address < windowEnd; ++j) {
         const std::uint64_t from = std::max(laneRuns[j].address, windowStart);
         const std::uint64_t to = std::min(laneRuns[j].address + laneRuns[j].size, windowEnd);
@@ -125,7 +224,6 @@ ByteImage InterleaveLanes(std::span<const ByteImage> lanes, unsigned laneBytes, 
         }
       }
     }
-    const std::uint64_t base = offset + windowStart * shape.lanes;
     for (size_t at = low; at < high;) {
       if (held[at] == 0) {
         ++at;

@@ -10,26 +10,6 @@ namespace {
 // The bytes put at a time: no more than a run of the image holds.
 constexpr size_t kPieceBytes = 64 * 1024;
 
-bool Inside(const AddressRange& range, std::uint64_t address, size_t size) {
-  return address >= range.start && address + size <= range.end;
-}
-
-// image less the bytes outside range; image itself when none is.
-ByteImage Cropped(ByteImage image, const AddressRange& range) {
-  bool dropsSome = false;
-  image.ForEachRun([&](std::uint64_t address, const std::uint8_t*, size_t size) {
-    dropsSome = dropsSome || !Inside(range, address, size);
-  });
-  if (!dropsSome) return image;
-  ByteImage kept;
-  image.ForEachRun([&](std::uint64_t address, const std::uint8_t* bytes, size_t size) {
-    const std::uint64_t start = std::max(address, range.start);
-    const std::uint64_t end = std::min(address + size, range.end);
-    if (start < end) AppendAscending(kept, start, bytes + (start - address), static_cast<size_t>(end - start));
-  });
-  return kept;
-}
-
 // The stretches of range that image holds no byte of, ascending.
 std::vector<AddressRange> HolesIn(const ByteImage& image, const AddressRange& range) {
   std::vector<AddressRange> holes;
@@ -82,19 +62,33 @@ std::uint32_t CrcOver(const ByteImage& image, const CrcParameters& parameters, c
   return crc.Value();
 }
 
-// The image address of the first byte of lanes that lies at or past
-// transforms.laneEnd in its lane, if any.
-std::optional<std::uint64_t> FirstBeyondLaneEnd(const std::vector<ByteImage>& lanes,
-                                                const ImageTransforms& transforms) {
+// The first image address at or above a (both less offset) whose byte
+// lies at or past laneEnd in its lane, when below UINT64_MAX. A row (a
+// byte from each lane in turn, B * N bytes) holds lane addresses q * B to
+// q * B + B - 1 for row q, at their place mod B in each lane's B bytes.
+std::uint64_t FirstPastLaneEndFrom(std::uint64_t a, const ImageTransforms& transforms) {
   const std::uint64_t bytes = transforms.laneBytes;
-  const std::uint64_t row = bytes * lanes.size();
+  const std::uint64_t row = bytes * transforms.lanes;
+  const std::uint64_t lastRow = transforms.laneEnd / bytes;  // the row that holds laneEnd
+  const std::uint64_t inLane = transforms.laneEnd % bytes;
+  const std::uint64_t rowOfA = a / row;
+  if (rowOfA > lastRow) return a;
+  if (rowOfA < lastRow) return lastRow > (UINT64_MAX - inLane) / row ? UINT64_MAX : lastRow * row + inLane;
+  const std::uint64_t inRow = a % row;
+  return inRow % bytes >= inLane ? a : rowOfA * row + inRow / bytes * bytes + inLane;
+}
+
+// The image address of the first byte of image that lies at or past
+// transforms.laneEnd in its lane, if any.
+std::optional<std::uint64_t> FirstBeyondLaneEnd(const ByteImage& image, const ImageTransforms& transforms) {
   std::optional<std::uint64_t> first;
-  for (size_t lane = 0; lane < lanes.size(); ++lane) {
-    if (const auto at = FirstHeldIn(lanes[lane], {transforms.laneEnd, UINT64_MAX})) {
-      const std::uint64_t address = transforms.offset + *at / bytes * row + lane * bytes + *at % bytes;
-      first = std::min(first.value_or(UINT64_MAX), address);
-    }
-  }
+  if (transforms.laneEnd == UINT64_MAX) return first;
+  image.ForEachRun([&](std::uint64_t address, const std::uint8_t*, size_t size) {
+    if (first) return;
+    const std::uint64_t start = address - transforms.offset;
+    const std::uint64_t past = FirstPastLaneEndFrom(start, transforms);
+    if (past < start + size) first = transforms.offset + past;
+  });
   return first;
 }
 
@@ -145,22 +139,12 @@ void Fill(ByteImage& image, const std::vector<AddressRange>& holes, std::uint8_t
 
 }  // namespace
 
-void AppendAscending(ByteImage& image, std::uint64_t address, const std::uint8_t* bytes, size_t size) {
-  while (size > 0) {
-    const size_t piece = std::min(size, kPieceBytes);
-    image.AppendRun(address, bytes, piece);
-    address += piece;
-    bytes += piece;
-    size -= piece;
-  }
-}
-
 // The filled bytes are held bytes, but a hole of the image keeps the fill
 // byte's place in a CRC all the same: so the CRC is computed before the
 // holes are filled, and the fill leaves the CRC's bytes to it.
-TransformOutcome TransformImage(ByteImage image, const ImageTransforms& transforms, std::uint8_t fill) {
+TransformOutcome TransformBeforeLanes(ByteImage image, const ImageTransforms& transforms, std::uint8_t fill) {
   TransformOutcome outcome;
-  if (transforms.range) image = Cropped(std::move(image), *transforms.range);
+  if (transforms.range) image.Crop(transforms.range->start, transforms.range->end);
   std::vector<AddressRange> holes;
   if (transforms.fillRange) holes = HolesIn(image, *transforms.fillRange);
   AddressRange stored;  // where the CRC goes; none without one
@@ -210,14 +194,25 @@ TransformOutcome TransformImage(ByteImage image, const ImageTransforms& transfor
   [[maybe_unused]] const auto none = image.Finish(OverlapRule::refuse);
   // The offset: the lanes subtract it; one image leaves it to its writer.
   if (transforms.lanes > 1) {
-    outcome.images = SplitLanes(image, transforms.offset, transforms.lanes, transforms.laneBytes);
-    if (const auto beyond = FirstBeyondLaneEnd(outcome.images, transforms)) {
-      outcome.images.clear();
+    if (const auto beyond = FirstBeyondLaneEnd(image, transforms)) {
       outcome.refusal = TransformRefusal::beyondLaneEnd;
       outcome.refusalAddress = *beyond;
+      return outcome;
     }
-  } else {
-    outcome.images.push_back(std::move(image));
   }
+  outcome.images.push_back(std::move(image));
+  return outcome;
+}
+
+ByteImage LaneOf(const ByteImage& image, const ImageTransforms& transforms, unsigned lane) {
+  return SplitLane(image, transforms.offset, transforms.lanes, transforms.laneBytes, lane);
+}
+
+TransformOutcome TransformImage(ByteImage image, const ImageTransforms& transforms, std::uint8_t fill) {
+  TransformOutcome outcome = TransformBeforeLanes(std::move(image), transforms, fill);
+  if (outcome.refusal || transforms.lanes <= 1) return outcome;
+  const ByteImage whole = std::move(outcome.images.front());
+  outcome.images.clear();
+  for (unsigned lane = 0; lane < transforms.lanes; ++lane) outcome.images.push_back(LaneOf(whole, transforms, lane));
   return outcome;
 }

@@ -93,6 +93,16 @@ struct TransformOutcome {
 // Allocates.
 TransformOutcome TransformImage(ByteImage image, const ImageTransforms& transforms, std::uint8_t fill);
 
+// TransformImage up to the split into lanes: images holds the one image,
+// refused as TransformImage refuses it (a byte that falls past its lane's
+// end included); LaneOf then makes each lane, one at a time if need be.
+// Allocates.
+TransformOutcome TransformBeforeLanes(ByteImage image, const ImageTransforms& transforms, std::uint8_t fill);
+
+// Lane lane (0 to transforms.lanes - 1) of an image that
+// TransformBeforeLanes gave. Allocates.
+ByteImage LaneOf(const ByteImage& image, const ImageTransforms& transforms, unsigned lane);
+
 // The inverse of the lanes: lanes[k] holds lane k's bytes at lane addresses;
 // the result holds each at its address a (as above) plus offset.
 // Allocates.

@@ -36,7 +36,7 @@ inline int HexPairValue(const char* two) {
 }
 
 // The byte written by two hex digits (both must be digits).
-inline std::uint8_t HexByte(const char* two) {
+[[gnu::always_inline]] inline std::uint8_t HexByte(const char* two) {
   return static_cast<std::uint8_t>(HexDigitValue(two[0]) << 4 | HexDigitValue(two[1]));
 }
 
@@ -55,7 +55,7 @@ inline char* FormatHexByte(std::uint8_t byte, char* out) {
 }
 
 // Writes value as four upper-case hex digits; returns the end.
-inline char* FormatHexWord(std::uint16_t value, char* out) {
+[[gnu::always_inline]] inline char* FormatHexWord(std::uint16_t value, char* out) {
   out = FormatHexByte(static_cast<std::uint8_t>(value >> 8), out);
   return FormatHexByte(static_cast<std::uint8_t>(value & 0xFF), out);
 }

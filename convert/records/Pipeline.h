@@ -17,6 +17,7 @@
 #include "convert/records/Record.h"
 #include "convert/records/RecordCheck.h"
 #include "convert/records/RecordSource.h"
+#include "framework/Cpu.h"
 #include "framework/StdioFile.h"
 
 struct PipelineFlags {
@@ -58,10 +59,22 @@ inline constexpr bool kReadsDecodedBytes = [] {
   }
 }();
 
+// Whether Writer takes the commonest lines itself, straight from the read
+// buffer, before the loop reads the next record: TakeSoundRecords(sourceFile,
+// addresses) takes every line ahead that it can, as the loop would have taken
+// them, and returns how many. Only strict and extended loops ask it.
+template <class Writer>
+inline constexpr bool kTakesSoundRecords = requires(Writer& writer, CStdioFile& sourceFile,
+                                                    const AddressTracker& addresses) {
+  { writer.TakeSoundRecords(sourceFile, addresses) } -> std::same_as<std::uint64_t>;
+};
+
 // The loop of RunPipeline, its flags fixed when it is compiled so that the
-// per-line work of an option is not there when the option is off.
+// per-line work of an option is not there when the option is off. Inlined
+// into the two functions below, once compiled for SSSE3 and once without.
 template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
-ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, bool lineStarted, ProblemSink& sink) {
+[[gnu::always_inline]] inline ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer,
+                                                             bool lineStarted, ProblemSink& sink) {
   const auto stop = [&sink](const Problem& problem) {
     sink.Report(problem);
     return ConvertOutcome{problem};
@@ -70,9 +83,11 @@ ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, bool line
   AddressTracker addresses;
   bool endOfFileSeen = false;
   [[maybe_unused]] bool recordSeen = false;
-  for (Record record; decoded ? records.NextDecoded<kReadsDecodedBytes<Writer>>(record) : records.Next(record);) {
+  // One record through the checks, the placement and the writer: how the
+  // conversion ends, or nothing to go on.
+  const auto take = [&](const Record& record) __attribute__((always_inline)) -> std::optional<ConvertOutcome> {
     if constexpr (Writer::kImageInputRules) {
-      if (record.emptyLine) continue;
+      if (record.emptyLine) return std::nullopt;
       recordSeen = true;
     }
     if (strict ? !IsSoundDataRecord(record) : !record.PassesFormatCheck()) {
@@ -82,15 +97,32 @@ ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, bool line
     }
     if (record.type == RecordType::endOfFile) {
       endOfFileSeen = true;
-      if (Writer::kStopsAtEndOfFile) return {};
+      if (Writer::kStopsAtEndOfFile) return ConvertOutcome{};
     }
-    if (extended && addresses.TakeAddressRecord(record)) continue;
+    if (extended && addresses.TakeAddressRecord(record)) return std::nullopt;
     const bool placedByBase = extended && record.type != RecordType::endOfFile;
     const Placement placement = placedByBase ? addresses.Place(record) : PlainPlacement(record);
     if (placedByBase && !Writer::kTakesAnyAlignment) {
       if (std::optional<Problem> problem = CheckWordAlignment(record, placement)) return stop(*problem);
     }
     if (std::optional<Problem> problem = writer.Write(record, placement, sink)) return stop(*problem);
+    return std::nullopt;
+  };
+  // The commonest record, a data record of 16 bytes, has a loop body of its
+  // own (NextSixteen), where what the reader knows of it is known to the
+  // checks and the writer too; unless the writer reads decoded bytes.
+  constexpr bool kSixteens = !(decoded && kReadsDecodedBytes<Writer>);
+  // (A record of its own, that no call sees: its fields stay in registers.)
+  for (Record record, sixteen;;) {
+    if constexpr (strict && extended && kTakesSoundRecords<Writer>) {
+      if (writer.TakeSoundRecords(sourceFile, addresses) > 0) recordSeen = true;
+    }
+    if (kSixteens && records.template NextSixteen<decoded>(sixteen)) {
+      if (std::optional<ConvertOutcome> end = take(sixteen)) return *end;
+      continue;
+    }
+    if (!(decoded ? records.template NextDecoded<kReadsDecodedBytes<Writer>>(record) : records.Next(record))) break;
+    if (std::optional<ConvertOutcome> end = take(record)) return *end;
   }
   if (strict && !endOfFileSeen) {
     if constexpr (Writer::kImageInputRules) {
@@ -103,6 +135,27 @@ ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer, bool line
   return {};
 }
 
+template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
+[[gnu::noinline]] ConvertOutcome RunPipelineFor(CStdioFile& sourceFile, Writer& writer, bool lineStarted,
+                                                ProblemSink& sink) {
+  return RunPipelineWith<strict, extended, decoded>(sourceFile, writer, lineStarted, sink);
+}
+
+#if defined(WEXAL_HAS_SSSE3_KERNELS)
+template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
+[[gnu::noinline, WEXAL_INLINE_KERNELS_SSSE3]] WEXAL_TARGET_SSSE3 ConvertOutcome RunPipelineForSsse3(CStdioFile& sourceFile, Writer& writer,
+                                                                        bool lineStarted, ProblemSink& sink) {
+  return RunPipelineWith<strict, extended, decoded>(sourceFile, writer, lineStarted, sink);
+}
+#endif
+
+// RunPipelineFor, or where the processor runs SSSE3, its copy for SSSE3.
+template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
+ConvertOutcome RunPipelinePicked(CStdioFile& sourceFile, Writer& writer, bool lineStarted, ProblemSink& sink) {
+  return WEXAL_PICK_SSSE3((RunPipelineForSsse3<strict, extended, decoded>(sourceFile, writer, lineStarted, sink)),
+                          (RunPipelineFor<strict, extended, decoded>(sourceFile, writer, lineStarted, sink)));
+}
+
 // Runs sourceFile's records through writer. Reports every problem to sink as
 // it is found; the first one that is not a warning stops the conversion and
 // is returned. Holds one record's memory; allocates nothing per line. Throws
@@ -111,13 +164,13 @@ template <PipelineWriter Writer>
 ConvertOutcome RunPipeline(CStdioFile& sourceFile, Writer& writer, const PipelineFlags& flags, ProblemSink& sink) {
   const bool started = flags.lineStarted;
   if (flags.strict) {
-    return flags.extended ? RunPipelineWith<true, true, true>(sourceFile, writer, started, sink)
-                          : RunPipelineWith<true, false, true>(sourceFile, writer, started, sink);
+    return flags.extended ? RunPipelinePicked<true, true, true>(sourceFile, writer, started, sink)
+                          : RunPipelinePicked<true, false, true>(sourceFile, writer, started, sink);
   }
   if (flags.decoded) {
-    return flags.extended ? RunPipelineWith<false, true, true>(sourceFile, writer, started, sink)
-                          : RunPipelineWith<false, false, true>(sourceFile, writer, started, sink);
+    return flags.extended ? RunPipelinePicked<false, true, true>(sourceFile, writer, started, sink)
+                          : RunPipelinePicked<false, false, true>(sourceFile, writer, started, sink);
   }
-  return flags.extended ? RunPipelineWith<false, true, false>(sourceFile, writer, started, sink)
-                        : RunPipelineWith<false, false, false>(sourceFile, writer, started, sink);
+  return flags.extended ? RunPipelinePicked<false, true, false>(sourceFile, writer, started, sink)
+                        : RunPipelinePicked<false, false, false>(sourceFile, writer, started, sink);
 }

@@ -7,9 +7,12 @@
 // line. Allocates nothing.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "convert/records/HexField.h"
 #include "convert/records/Record.h"
+#include "convert/records/SixteenLine.h"
 #include "convert/records/TextRuns.h"
 #include "framework/StdioFile.h"
 
@@ -25,6 +28,39 @@ class RecordSource {
   // Reads the next line into record, valid until the next call. False at the
   // end of the input. Throws CFileException.
   [[gnu::always_inline]] bool Next(Record& record) { return NextRecordLine<false, false>(record) || NextInGeneral(record); }
+
+  // The commonest line of all, taken with every step fixed in size: a data
+  // record of 16 bytes (":10", four hex digits of address, "00", 32 data
+  // characters and a checksum of two), LF or CR LF, nothing but printable
+  // bytes, the line and a few bytes after it in the read buffer. Reads it
+  // into record as Next does (with decode, as NextDecoded<false> does, and
+  // then only when all its characters are hex digits) and returns true;
+  // false, having read nothing, for any other line. Never throws.
+  template <bool decode>
+  [[gnu::always_inline]] bool NextSixteen(Record& record) {
+    const std::string_view ahead = sourceFile_.BytesAhead();
+    if (ahead.size() < kSixteenAhead) return false;
+    const char* const line = ahead.data();
+    size_t lineEnd = 1;
+    if (line[kSixteenTextEnd] != '\n') {
+      if (line[kSixteenTextEnd] != '\r' || line[kSixteenTextEnd + 1] != '\n') return false;
+      lineEnd = 2;
+    }
+    const std::int32_t address = SixteenLineAddress<decode>(line, record.byteSum);
+    if (address < 0) return false;
+    if constexpr (decode) record.decoded = true;
+    sourceFile_.TakeLine(kSixteenTextEnd, lineEnd);
+
+    record.line = sourceFile_.LineNumber();
+    record.colons = 1;
+    record.emptyLine = false;
+    record.text = {line + 1, kSixteenTextEnd - 1};
+    record.restSource = nullptr;
+    record.count = 16;
+    record.address = address;
+    record.type = RecordType::data;
+    return true;
+  }
 
   // Next, and the record decoded (Record::Decode<withBytes>), as the strict
   // checks take it. Throws CFileException.
@@ -43,6 +79,11 @@ class RecordSource {
 
   // The shortest record line: ":", count, address, type, checksum, LF.
   static constexpr size_t kShortestRecordLine = 1 + kDataAt + 2 + 1;
+
+  // Where the line end of a record of 16 bytes is, and how many bytes
+  // NextSixteen wants in the buffer: the line with CR LF.
+  static constexpr size_t kSixteenTextEnd = kSixteenLineText;
+  static constexpr size_t kSixteenAhead = kSixteenTextEnd + 2;
 
   // The one-step path; false, having read nothing, for any other line. With
   // decode, the record is decoded too (Record::Decode<withBytes>).

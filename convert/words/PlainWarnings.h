@@ -25,7 +25,7 @@ class PlainWarnings {
   PlainWarnings(bool dropsOddByte, bool swapsAddressValue)
       : dropsOddByte_(dropsOddByte), swapsAddressValue_(swapsAddressValue) {}
 
-  void Note(const Record& record) {
+  [[gnu::always_inline]] void Note(const Record& record) {
     const auto type = static_cast<unsigned>(record.type);
     const bool addressType = type - 2u <= 3u;  // 02 to 05
     if (!addressType && ((static_cast<unsigned>(record.count) | static_cast<unsigned>(record.address)) & 1u) == 0) {

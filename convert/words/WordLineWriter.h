@@ -35,7 +35,12 @@ class WordLineWriter {
     if (placement.Splits(record) || (placement.extended && record.count % 2 == 1)) {
       WriteExtended(record, placement, warnings);
     } else if (record.IsExact()) {
-      WriteExactLine(record, WordAddressOf(placement.firstAddress));
+      // The commonest record, of 16 bytes, written by code of its own.
+      if (record.count == 16) {
+        WriteExactLine<true>(record, WordAddressOf(placement.firstAddress));
+      } else {
+        WriteExactLine<false>(record, WordAddressOf(placement.firstAddress));
+      }
     } else {
       WriteLine(record, WordAddressOf(placement.firstAddress), 0, WordCount(record.count), false);
     }
@@ -73,12 +78,18 @@ class WordLineWriter {
 
   // WriteLine of all the words of a record exactly as long as its count
   // says (Record::IsExact), at wordAddress; an odd last byte is dropped.
+  // sixteen: its count is 16.
+  template <bool sixteen>
   [[gnu::always_inline]] void WriteExactLine(const Record& record, std::uint32_t wordAddress) {
     const char* const digits = record.DataDigits(0);
-    const size_t words = static_cast<size_t>(record.count / 2);
+    const size_t words = sixteen ? 8 : static_cast<size_t>(record.count / 2);
     WriteBuiltLine<kMaxLine>(desFile_, [=](char* out) __attribute__((always_inline)) {
       *out++ = '@';
       out = FormatHexAtLeast4(wordAddress, out);
+      if constexpr (sixteen) {
+        out = WEXAL_PICK_SSSE3(SwapEightWholeWordsSpacedSsse3(digits, out), WriteWholeDataWords<true>(digits, 8, out));
+        return AppendLineEnd(out);
+      }
       return AppendLineEnd(WriteWholeDataWords<true>(digits, words, out));
     });
   }

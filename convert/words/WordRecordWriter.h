@@ -45,19 +45,11 @@ class WordRecordWriter {
     const std::uint32_t wordAddress = WordAddressOf(placement.firstAddress);
     if (placement.extended) WriteHighWordIfChanged(wordAddress);
     if (record.IsExact()) {
-      std::uint8_t exactSum = 0;
-      if (!fixChecksums_) {
-        WriteExactRecordLine<false>(record, wordAddress, placement.extended, 0);
-      } else if (record.decoded && record.byteSum == 0) {
-        // A right checksum: the bytes before it sum to its negative. Taken
-        // from its two digits, the new checksum need not wait for the sum
-        // of all the record's digits, only the test of it.
-        const auto checksum = HexByte(record.text.data() + record.DataEnd());
-        WriteExactRecordLine<true>(record, wordAddress, placement.extended, static_cast<std::uint8_t>(-checksum));
-      } else if (record.IsWholeWithSum(exactSum)) {
-        WriteExactRecordLine<true>(record, wordAddress, placement.extended, exactSum);
+      // The commonest record, of 16 bytes, written by code of its own.
+      if (record.count == 16) {
+        WriteExact<true>(record, wordAddress, placement.extended);
       } else {
-        WriteExactRecordLine<false>(record, wordAddress, placement.extended, 0);
+        WriteExact<false>(record, wordAddress, placement.extended);
       }
       return std::nullopt;
     }
@@ -102,15 +94,35 @@ class WordRecordWriter {
     });
   }
 
+  // Write for a record exactly as long as its count says
+  // (Record::IsExact); sixteen: its count is 16.
+  template <bool sixteen>
+  [[gnu::always_inline]] void WriteExact(const Record& record, std::uint32_t wordAddress, bool lowHalf) {
+    std::uint8_t exactSum = 0;
+    if (!fixChecksums_) {
+      WriteExactRecordLine<false, sixteen>(record, wordAddress, lowHalf, 0);
+    } else if (record.decoded && record.byteSum == 0) {
+      // A right checksum: the bytes before it sum to its negative. Taken
+      // from its two digits, the new checksum need not wait for the sum
+      // of all the record's digits, only the test of it.
+      const auto checksum = HexByte(record.text.data() + record.DataEnd());
+      WriteExactRecordLine<true, sixteen>(record, wordAddress, lowHalf, static_cast<std::uint8_t>(-checksum));
+    } else if (record.IsWholeWithSum(exactSum)) {
+      WriteExactRecordLine<true, sixteen>(record, wordAddress, lowHalf, exactSum);
+    } else {
+      WriteExactRecordLine<false, sixteen>(record, wordAddress, lowHalf, 0);
+    }
+  }
+
   // WriteRecordLine for a record exactly as long as its count says
   // (Record::IsExact), every field where it must be: the record with its
   // checksum copied or, newChecksum, a new one from the sum of its bytes
-  // (IsWholeWithSum).
-  template <bool newChecksum>
+  // (IsWholeWithSum); sixteen: its count is 16.
+  template <bool newChecksum, bool sixteen>
   [[gnu::always_inline]] void WriteExactRecordLine(const Record& record, std::uint32_t wordAddress, bool lowHalf,
                                                    std::uint8_t bodySum) {
     const char* const text = record.text.data();
-    const std::int32_t count = record.count;
+    const std::int32_t count = sixteen ? 16 : record.count;
     // The new checksum, worked out before the line so that only it is kept
     // while the words are written.
     const std::uint8_t checksum = ChecksumOf(bodySum - SumOfWord(static_cast<std::uint16_t>(record.address)) +

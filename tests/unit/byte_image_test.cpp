@@ -172,4 +172,48 @@ TEST(ByteImage, LargeBinaryInputsAndAppendedRunsSpanArenaBlocks) {
   EXPECT_EQ(conflict->heldBy.place, ByteArena::kBlockSize + 10);
 }
 
+TEST(ByteImage, CropKeepsTheBytesInsideWithTheirPlaces) {
+  // Three records of 8 bytes on lines 1 to 3 (0x10 to 0x27), a binary part
+  // at 0x40; each crop against the bytes it must leave, then a conflict
+  // at a kept byte names the record and column it came from.
+  const std::string record = "abcdefgh";
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(record.data());
+  const std::string binary = "0123456789";
+  const auto build = [&] {
+    ByteImage image;
+    for (std::uint64_t line = 1; line <= 3; ++line) image.Put(0x10 + 8 * (line - 1), bytes, 8, Line(0, line));
+    image.Put(0x40, reinterpret_cast<const std::uint8_t*>(binary.data()), binary.size(), Offset(0, 0));
+    EXPECT_FALSE(image.Finish(OverlapRule::refuse));
+    return image;
+  };
+  std::map<std::uint64_t, char> all = BytesOf(build());
+  const struct {
+    std::uint64_t start, end;
+  } crops[] = {{0, 0x100}, {0x13, 0x100}, {0x13, 0x15}, {0x18, 0x20}, {0x1B, 0x43}, {0x28, 0x40}, {0x45, 0x46},
+               {0x4A, 0x100}, {0, 0x10}, {0x20, 0x20}};
+  for (const auto& crop : crops) {
+    ByteImage image = build();
+    image.Crop(crop.start, crop.end);
+    std::map<std::uint64_t, char> expected;
+    for (const auto& [address, value] : all) {
+      if (address >= crop.start && address < crop.end) expected[address] = value;
+    }
+    EXPECT_EQ(BytesOf(image), expected) << crop.start << ".." << crop.end;
+    EXPECT_EQ(image.Empty(), expected.empty()) << crop.start << ".." << crop.end;
+    if (expected.empty()) continue;
+    // Every kept byte still names where it came from.
+    for (const auto& [address, value] : expected) {
+      ByteImage again = build();
+      again.Crop(crop.start, crop.end);
+      const std::uint8_t other = static_cast<std::uint8_t>(value + 1);
+      again.Put(address, &other, 1, Line(1, 1));
+      const auto conflict = again.Finish(OverlapRule::refuse);
+      ASSERT_TRUE(conflict) << address;
+      const bool inRecords = address < 0x28;
+      EXPECT_EQ(conflict->heldBy.place, inRecords ? (address - 0x10) / 8 + 1 : address - 0x40) << address;
+      EXPECT_EQ(conflict->heldBy.column, inRecords ? 10 + 2 * ((address - 0x10) % 8) : 0) << address;
+    }
+  }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "convert/image/ByteImage.h"
@@ -34,6 +35,29 @@ ByteImage ImageOf(const std::vector<Section>& sections) {
 ByteImage ImageOf(const Bytes& bytes) {
   ByteImage image;
   for (const auto& [address, value] : bytes) image.Put(address, &value, 1, ByteSource{0, 1, 10, false});
+  EXPECT_FALSE(image.Finish(OverlapRule::refuse));
+  return image;
+}
+
+// The same bytes, each stretch of consecutive ones in one put, as a reader
+// puts a record.
+ByteImage ImageOfStretches(const Bytes& bytes) {
+  ByteImage image;
+  std::vector<std::uint8_t> stretch;
+  std::uint64_t start = 0;
+  std::uint64_t line = 1;
+  const auto put = [&] {
+    if (!stretch.empty()) image.Put(start, stretch.data(), stretch.size(), ByteSource{0, line++, 10, false});
+    stretch.clear();
+  };
+  for (const auto& [address, value] : bytes) {
+    if (stretch.empty() || start + stretch.size() != address) {
+      put();
+      start = address;
+    }
+    stretch.push_back(value);
+  }
+  put();
   EXPECT_FALSE(image.Finish(OverlapRule::refuse));
   return image;
 }
@@ -220,14 +244,58 @@ TEST(Transforms, LanesFollowTheAddressNotTheSectionStart) {
   const Case cases[] = {{2, 1, 0}, {2, 2, 0}, {4, 1, 0}, {4, 2, 0x100}, {3, 1, 0x101}, {8, 2, 0x8000000}};
   for (const Case& c : cases) {
     for (unsigned seed = 0; seed < 20; ++seed) {
-      const Bytes bytes = RandomBytes(seed, c.offset);
+      Bytes bytes = RandomBytes(seed, c.offset);
+      // Twice, a stretch long enough for the gathering's vector loops, from
+      // an odd address.
+      for (std::uint64_t at = 0; seed < 2 && at < 5000; ++at) {
+        bytes[c.offset + 0x1001 + at] = static_cast<std::uint8_t>(at * 7 + at / 256);
+      }
       const TransformOutcome outcome =
-          Transform(ImageOf(bytes), Steps().Lanes(c.lanes, c.laneBytes, c.offset));
+          Transform(ImageOfStretches(bytes), Steps().Lanes(c.lanes, c.laneBytes, c.offset));
       const std::vector<Bytes> model = LanesModel(bytes, c.offset, c.lanes, c.laneBytes);
       ASSERT_EQ(outcome.images.size(), c.lanes);
       for (unsigned lane = 0; lane < c.lanes; ++lane) {
         EXPECT_EQ(BytesOf(outcome.images[lane]), model[lane])
             << c.lanes << " lanes of " << c.laneBytes << ", seed " << seed << ", lane " << lane;
+      }
+    }
+  }
+}
+
+// A byte at or past laneEnd in its lane refuses the image: the lowest such
+// image address is named, whichever lane it is in.
+TEST(Transforms, ABytePastItsLanesEndIsRefusedAtTheFirstSuch) {
+  struct Case {
+    unsigned lanes, laneBytes;
+    std::uint64_t offset;
+  };
+  const Case cases[] = {{2, 1, 0}, {2, 2, 0}, {4, 1, 0x100}, {4, 2, 0x101}, {3, 2, 0}, {3, 1, 0x8000000}};
+  for (const Case& c : cases) {
+    for (unsigned seed = 0; seed < 10; ++seed) {
+      const Bytes bytes = RandomBytes(seed, c.offset);
+      for (const std::uint64_t laneEnd : {0U, 1U, 5U, 16U, 31U, 64U, 101U, 1000U}) {
+        std::optional<std::uint64_t> expected;
+        for (const auto& [address, value] : bytes) {
+          const std::uint64_t a = address - c.offset;
+          if ((a / (c.laneBytes * c.lanes)) * c.laneBytes + a % c.laneBytes >= laneEnd) {
+            expected = address;
+            break;
+          }
+        }
+        Steps steps;
+        steps.Lanes(c.lanes, c.laneBytes, c.offset);
+        steps.laneEnd = laneEnd;
+        const TransformOutcome outcome = Transform(ImageOfStretches(bytes), steps);
+        const std::string what = std::to_string(c.lanes) + " lanes of " + std::to_string(c.laneBytes) + ", seed " +
+                                 std::to_string(seed) + ", lane end " + std::to_string(laneEnd);
+        ASSERT_EQ(outcome.refusal.has_value(), expected.has_value()) << what;
+        if (expected) {
+          EXPECT_EQ(*outcome.refusal, TransformRefusal::beyondLaneEnd) << what;
+          EXPECT_EQ(outcome.refusalAddress, *expected) << what;
+          EXPECT_TRUE(outcome.images.empty()) << what;
+        } else {
+          EXPECT_EQ(outcome.images.size(), c.lanes) << what;
+        }
       }
     }
   }
