@@ -98,15 +98,19 @@ template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
     if (std::optional<Problem> problem = writer.Write(record, placement, sink)) return stop(*problem);
     return std::nullopt;
   };
-  // The commonest record, a data record of 16 bytes, has a loop body of its
-  // own (NextSixteen), where what the reader knows of it is known to the
-  // checks and the writer too; unless the writer reads decoded bytes.
+  // The commonest record, a data record of 16 bytes, has a loop of its own
+  // (TakeSixteens), where what the reader knows of it is known to the checks
+  // and the writer too; unless the writer reads decoded bytes. (In a record
+  // of its own, whose constant fields no other record's writes hide.)
   constexpr bool kSixteens = !(decoded && kReadsDecodedBytes<Writer>);
-  // (A record of its own, that no call sees: its fields stay in registers.)
   for (Record record, sixteen;;) {
-    if (kSixteens && records.template NextSixteen<decoded>(sixteen)) {
-      if (std::optional<ConvertOutcome> end = take(sixteen)) return *end;
-      continue;
+    if constexpr (kSixteens) {
+      std::optional<ConvertOutcome> end;
+      const auto takeSixteen = [&](const Record& taken) __attribute__((always_inline)) {
+        end = take(taken);
+        return !end;
+      };
+      if (!records.template TakeSixteens<decoded>(sixteen, takeSixteen)) return *end;
     }
     if (!(decoded ? records.template NextDecoded<kReadsDecodedBytes<Writer>>(record) : records.Next(record))) break;
     if (std::optional<ConvertOutcome> end = take(record)) return *end;
