@@ -107,8 +107,11 @@ template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
     if constexpr (kSixteens) {
       std::optional<ConvertOutcome> end;
       const auto takeSixteen = [&](const Record& taken) __attribute__((always_inline)) {
-        end = take(taken);
-        return !end;
+        if (std::optional<ConvertOutcome> ended = take(taken)) {
+          end = ended;
+          return false;
+        }
+        return true;
       };
       if (!records.template TakeSixteens<decoded>(sixteen, takeSixteen)) return *end;
     }
