@@ -81,7 +81,8 @@ template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
       recordSeen = true;
     }
     if (strict ? !IsSoundDataRecord(record) : !record.PassesFormatCheck()) {
-      if (std::optional<Problem> problem = strict ? CheckStrictly(record) : CheckFormat(record)) {
+      const Record copy = record;  // (made only here, as in AddressTracker::Place)
+      if (std::optional<Problem> problem = strict ? CheckStrictly(copy) : CheckFormat(copy)) {
         return stop(*problem);
       }
     }
