@@ -328,13 +328,26 @@ struct Word {
   std::uint64_t value = 0;
 };
 
-Word WordAt(const Image& image, const ImageModelRequest& request, std::uint64_t index) {
+// The bytes of the words 0 to words - 1 of image, each at its place from the
+// offset on, -1 where the image holds none: taken in one pass over the
+// image, so that a word is read without a search.
+using WordBytes = std::vector<std::int16_t>;
+WordBytes BytesOfWords(const Image& image, const ImageModelRequest& request, std::uint64_t words) {
+  WordBytes bytes(words * (request.width / 8), -1);
+  for (auto it = image.lower_bound(request.offset); it != image.end() && it->first - request.offset < bytes.size();
+       ++it) {
+    bytes[it->first - request.offset] = it->second.value;
+  }
+  return bytes;
+}
+
+Word WordAt(const WordBytes& image, const ImageModelRequest& request, std::uint64_t index) {
   const unsigned bytes = request.width / 8;
   Word word;
   for (unsigned k = 0; k < bytes; ++k) {
-    const auto byte = image.find(request.offset + index * bytes + k);
-    const std::uint8_t value = byte == image.end() ? request.fill : byte->second.value;
-    word.hasData = word.hasData || byte != image.end();
+    const std::int16_t byte = image[index * bytes + k];
+    const std::uint8_t value = byte < 0 ? request.fill : static_cast<std::uint8_t>(byte);
+    word.hasData = word.hasData || byte >= 0;
     const unsigned significance = request.bigEndian ? bytes - 1 - k : k;
     word.value |= std::uint64_t{value} << (8 * significance);
   }
@@ -386,6 +399,7 @@ std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> DataRecords(con
 }
 
 std::string Render(const Image& image, const ImageModelRequest& request, std::uint64_t words) {
+  const WordBytes wordBytes = BytesOfWords(image, request, words);
   const int wordDigits = static_cast<int>(request.width / 4);
   const int addressDigits = std::max(4, Digits(words > 0 ? words - 1 : 0));
   std::string out;
@@ -395,7 +409,7 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
       std::uint64_t onLine = 0;
       bool inRun = false;
       for (std::uint64_t w = 0; w < words; ++w) {
-        const Word word = WordAt(image, request, w);
+        const Word word = WordAt(wordBytes, request, w);
         if (!word.hasData) {
           inRun = false;
           continue;
@@ -414,9 +428,9 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
       out = "WIDTH=" + std::to_string(request.width) + ";\r\nDEPTH=" + std::to_string(words) +
             ";\r\nADDRESS_RADIX=HEX;\r\nDATA_RADIX=HEX;\r\nCONTENT BEGIN\r\n";
       for (std::uint64_t w = 0; w < words;) {
-        const std::uint64_t value = WordAt(image, request, w).value;
+        const std::uint64_t value = WordAt(wordBytes, request, w).value;
         std::uint64_t last = w;
-        while (last + 1 < words && WordAt(image, request, last + 1).value == value) ++last;
+        while (last + 1 < words && WordAt(wordBytes, request, last + 1).value == value) ++last;
         const std::string address = w == last ? Hex(w, addressDigits)
                                               : "[" + Hex(w, addressDigits) + ".." + Hex(last, addressDigits) + "]";
         out += address + " : " + Hex(value, wordDigits) + ";\r\n";
@@ -427,7 +441,7 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
     case Format::coe:
       out = "memory_initialization_radix=16;\r\nmemory_initialization_vector=";
       for (std::uint64_t w = 0; w < words; ++w) {
-        out += (w == 0 ? "\r\n" : ",\r\n") + Hex(WordAt(image, request, w).value, wordDigits);
+        out += (w == 0 ? "\r\n" : ",\r\n") + Hex(WordAt(wordBytes, request, w).value, wordDigits);
       }
       return out + ";\r\n";
     case Format::lattice:
@@ -435,11 +449,11 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
         out = "#Format=Hex\r\n#Depth=" + std::to_string(words) + "\r\n#Width=" + std::to_string(request.width) +
               "\r\n#AddrRadix=3\r\n#DataRadix=3\r\n#Data\r\n";
       }
-      for (std::uint64_t w = 0; w < words; ++w) out += Hex(WordAt(image, request, w).value, wordDigits) + "\r\n";
+      for (std::uint64_t w = 0; w < words; ++w) out += Hex(WordAt(wordBytes, request, w).value, wordDigits) + "\r\n";
       return out;
     case Format::bin:
       for (std::uint64_t w = 0; w < words; ++w) {
-        const std::uint64_t value = WordAt(image, request, w).value;
+        const std::uint64_t value = WordAt(wordBytes, request, w).value;
         for (unsigned k = 0; k < request.width / 8; ++k) {
           const unsigned significance = request.bigEndian ? request.width / 8 - 1 - k : k;
           out += static_cast<char>(value >> (8 * significance));
@@ -475,7 +489,7 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
           const std::uint64_t value = upper < 16 ? upper << 12 : upper;
           out += IntelRecord(upper < 16 ? 2 : 4, 0, {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)});
         }
-        const std::uint64_t value = WordAt(image, request, w).value;
+        const std::uint64_t value = WordAt(wordBytes, request, w).value;
         std::vector<std::uint8_t> digits;
         for (unsigned k = request.width / 8; k-- > 0;) digits.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
         out += IntelRecord(0, w & 0xFFFF, digits);

@@ -74,6 +74,10 @@ dictionary_of() {
 # conversion of a small input. A finding names the access all the same; run
 # its input again by hand for the whole story.
 export ASAN_OPTIONS="quarantine_size_mb=16:max_malloc_fill_size=0:malloc_context_size=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# The build without AddressSanitizer allocates from the C library: its file
+# buffers of 1 MiB are taken from and given back to the heap, not mapped
+# and unmapped by the system for every file.
+export GLIBC_TUNABLES="glibc.malloc.mmap_threshold=67108864:glibc.malloc.trim_threshold=268435456${GLIBC_TUNABLES:+:$GLIBC_TUNABLES}"
 
 # Every run at once, each in a folder of its own under the tmpfs.
 names=()
