@@ -12,6 +12,7 @@
 
 #include "convert/records/HexField.h"
 #include "convert/records/Record.h"
+#include "convert/records/SixteenLine.h"
 #include "convert/records/TextRuns.h"
 #include "framework/StdioFile.h"
 
@@ -40,21 +41,14 @@ class RecordSource {
     const std::string_view ahead = sourceFile_.BytesAhead();
     if (ahead.size() < kSixteenAhead) return false;
     const char* const line = ahead.data();
-    if (std::memcmp(line, ":10", 3) != 0 || std::memcmp(line + 1 + kTypeAt, "00", 2) != 0) return false;
     size_t lineEnd = 1;
     if (line[kSixteenTextEnd] != '\n') {
       if (line[kSixteenTextEnd] != '\r' || line[kSixteenTextEnd + 1] != '\n') return false;
       lineEnd = 2;
     }
-    const std::int32_t address = HexWordValue(line + 1 + kAddressAt);
+    const std::int32_t address = SixteenLineAddress<decode>(line, record.byteSum);
     if (address < 0) return false;
-    if constexpr (decode) {
-      // Hex digits alone hold no line end, 0x00 or 0x1A.
-      if (!SumIfHexDigits(line + 1, kSixteenTextEnd - 1, record.byteSum)) return false;
-      record.decoded = true;
-    } else if (!AllPrintable(line + 3, kSixteenTextEnd - 3)) {
-      return false;
-    }
+    if constexpr (decode) record.decoded = true;
     sourceFile_.TakeLine(kSixteenTextEnd, lineEnd);
 
     record.line = sourceFile_.LineNumber();
@@ -88,7 +82,7 @@ class RecordSource {
 
   // Where the line end of a record of 16 bytes is, and how many bytes
   // NextSixteen wants in the buffer: the line with CR LF.
-  static constexpr size_t kSixteenTextEnd = 1 + kDataAt + 2 * 16 + 2;
+  static constexpr size_t kSixteenTextEnd = kSixteenLineText;
   static constexpr size_t kSixteenAhead = kSixteenTextEnd + 2;
 
   // The one-step path; false, having read nothing, for any other line. With
