@@ -165,6 +165,10 @@ std::uint64_t ImageBuilder::TakeSoundRecords(CStdioFile& sourceFile, const Addre
   const std::string_view ahead = sourceFile.BytesAhead();
   const std::uint64_t firstLine = sourceFile.LineNumber() + 1;  // of the first record taken
   FixedRecordPuts puts(image_, input_, static_cast<std::uint16_t>(1 + kDataAt + 1));
+  // The first bytes the records may have: all 16 inside the bounds.
+  if (bounds_.end - bounds_.first < kFixedRecordData) return 0;
+  const std::uint64_t lowest = bounds_.first;
+  const std::uint64_t highest = bounds_.end - kFixedRecordData;
   std::uint64_t taken = 0;
   size_t at = 0;
   for (; ahead.size() - at >= kReach; ++taken) {
@@ -182,7 +186,7 @@ std::uint64_t ImageBuilder::TakeSoundRecords(CStdioFile& sourceFile, const Addre
       break;
     }
     const auto address = static_cast<std::uint64_t>(first);
-    if (!Inside(address, kFixedRecordData)) break;
+    if (address < lowest || address > highest) break;
     puts.Put(address, data, firstLine + taken);
     at += kLineEndAt + lineEnd;
   }
@@ -200,6 +204,10 @@ std::uint64_t ImageBuilder::TakeSoundSRecordsOf(std::string_view ahead, std::uin
   constexpr size_t kReach = 2 + kFixedRecordReach;
   constexpr char kType = static_cast<char>('0' + kAddressBytes - 1);
   FixedRecordPuts puts(image_, input_, static_cast<std::uint16_t>(2 + 2 * kHeaderBytes + 1));
+  // The first bytes the records may have: all 16 inside the bounds.
+  if (bounds_.end - bounds_.first < kFixedRecordData) return 0;
+  const std::uint64_t lowest = bounds_.first;
+  const std::uint64_t highest = bounds_.end - kFixedRecordData;
   std::uint64_t taken = 0;
   for (; ahead.size() - at >= kReach; ++taken) {
     const char* const line = ahead.data() + at;
@@ -212,7 +220,7 @@ std::uint64_t ImageBuilder::TakeSoundSRecordsOf(std::string_view ahead, std::uin
     const size_t lineEnd = LineEndAt(line + kLineEndAt);
     if (lineEnd == 0) break;
     const std::uint64_t address = BigEndianAt<kAddressBytes>(fields.head >> 8);
-    if (!Inside(address, kFixedRecordData)) break;
+    if (address < lowest || address > highest) break;
     puts.Put(address, data, firstLine + taken);
     at += kLineEndAt + lineEnd;
   }
