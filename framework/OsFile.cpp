@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 OsFile::OsFile(std::intptr_t handle, CString path, bool owned)
     : handle_(handle), path_(std::move(path)), owned_(owned) {}
@@ -112,13 +113,24 @@ size_t OsFile::ReadMemory(char* buffer, size_t size) {
 // limit that holds for UTF-16 units as well). A character is never cut in two.
 CString OsFile::WithinNameLimit(const CString& path, size_t suffix) {
   const size_t nameAt = path.find_last_of(u"/\\") + 1;  // 0 when there is no folder
-  CString shortened = path;
-  while (shortened.size() > nameAt &&
-         Utf8FromUtf16(std::u16string_view(shortened).substr(nameAt)).size() + suffix > kMaxNameBytes) {
-    shortened.pop_back();
-    if (!shortened.empty() && shortened.back() >= 0xD800 && shortened.back() <= 0xDBFF) shortened.pop_back();
+  // The UTF-8 bytes of the name up to the end of each of its characters (a
+  // surrogate pair is one), measured once, so that a long name is cut in one
+  // pass.
+  const std::u16string_view name = std::u16string_view(path).substr(nameAt);
+  std::vector<size_t> bytesUpTo(name.size() + 1, 0);
+  for (size_t at = 0; at < name.size();) {
+    const bool pair = name[at] >= 0xD800 && name[at] <= 0xDBFF && at + 1 < name.size() && name[at + 1] >= 0xDC00 &&
+                      name[at + 1] <= 0xDFFF;
+    const size_t units = pair ? 2 : 1;
+    bytesUpTo[at + units] = bytesUpTo[at] + Utf8FromUtf16(name.substr(at, units)).size();
+    at += units;
   }
-  return shortened;
+  size_t kept = name.size();
+  while (kept > 0 && bytesUpTo[kept] + suffix > kMaxNameBytes) {
+    --kept;
+    if (kept > 0 && name[kept - 1] >= 0xD800 && name[kept - 1] <= 0xDBFF) --kept;
+  }
+  return path.substr(0, nameAt + kept);
 }
 
 CString OsFile::ReplacementCandidate(const CString& path, unsigned attempt) {

@@ -120,6 +120,17 @@ class CStdioFile {
     lineNumber_ = lastLine;
   }
 
+  // TakeLine for the next lines lines at once: size bytes of BytesAhead()
+  // in all, each line with its line end, each seen by the caller as for
+  // TakeLine.
+  void TakeLines(size_t size, std::uint64_t lines) {
+    if (lines == 0) return;
+    const size_t start = inLine_ ? textEnd_ + stopLength_ : pos_;
+    pos_ = textEnd_ = start + size;
+    inLine_ = false;
+    lineNumber_ += lines;
+  }
+
   // 1-based number of the current line.
   std::uint64_t LineNumber() const { return lineNumber_; }
 

@@ -40,9 +40,12 @@ unsigned ByteAt(const std::string& digits, size_t i) {
 }
 
 std::string Hex(std::uint64_t value, int digits) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%0*llX", digits, static_cast<unsigned long long>(value));
-  return text;
+  std::string text;  // from the lowest digit up
+  do {
+    text += "0123456789ABCDEF"[value % 16];
+    value /= 16;
+  } while (value != 0 || static_cast<int>(text.size()) < digits);
+  return {text.rbegin(), text.rend()};
 }
 
 std::string At(size_t line, size_t column, const std::string& text) {
@@ -154,8 +157,8 @@ std::uint64_t RecordReach(const ImageModelRequest& request) {
 // With lanes the image holds every lane's depth and what every lane's
 // records address.
 std::string OutsideText(const ImageModelRequest& request, std::uint64_t address) {
-  const std::string byte = "byte 0x" + Hex(address, 8);
-  if (address < request.offset) return byte + " is below the offset 0x" + Hex(request.offset, 8);
+  const auto byte = [address] { return "byte 0x" + Hex(address, 8); };
+  if (address < request.offset) return byte() + " is below the offset 0x" + Hex(request.offset, 8);
   const std::uint64_t relative = address - request.offset;
   const std::uint64_t lanes = request.steps ? request.steps->lanes : 1;
   const std::uint64_t reach = RecordReach(request) == UINT64_MAX ? UINT64_MAX : RecordReach(request) * lanes;
@@ -165,29 +168,33 @@ std::string OutsideText(const ImageModelRequest& request, std::uint64_t address)
                                  : IsDense(request.format) ? std::uint64_t{256} << 20
                                                            : UINT64_MAX;
   if (reach < otherEnd && relative >= reach) {
-    return byte + " is beyond 0x" + Hex(request.offset + reach - 1, 8) +
+    return byte() + " is beyond 0x" + Hex(request.offset + reach - 1, 8) +
            ", the last address the output's records can hold";
   }
   if (depth && relative / (request.width / 8) >= *depth) {
-    return byte + " is beyond the depth of " + std::to_string(*depth) + " words";
+    return byte() + " is beyond the depth of " + std::to_string(*depth) + " words";
   }
   if (!depth && IsDense(request.format) && relative >= (std::uint64_t{256} << 20)) {
-    return byte + " would make the image larger than 256 MiB without --depth";
+    return byte() + " would make the image larger than 256 MiB without --depth";
   }
   return "";
 }
 
 // The problem of putting value at address from line (or offset), or "" once
-// it is put. where: how a problem names the byte's place.
+// it is put. column: where on the line, or 0 for a byte of a binary input
+// (place its offset).
 std::string PutAt(Image& image, const ImageModelRequest&, std::uint64_t address, std::uint8_t value,
-                  std::uint64_t place, const std::string& where) {
+                  std::uint64_t place, size_t column) {
+  const auto where = [&] {
+    return column == 0 ? PlaceText(reading.input, place) : std::to_string(place) + ":" + std::to_string(column);
+  };
   if (reading.bounds) {
     const std::string outside = OutsideText(*reading.bounds, address);
-    if (!outside.empty()) return where + ": " + outside;
+    if (!outside.empty()) return where() + ": " + outside;
   }
   const auto held = image.find(address);
   if (held != image.end() && held->second.value != value && !reading.later) {
-    return where + ": byte 0x" + Hex(address, 8) + " already set to " + Hex(held->second.value, 2) + " by " +
+    return where() + ": byte 0x" + Hex(address, 8) + " already set to " + Hex(held->second.value, 2) + " by " +
            HeldBy(held->second);
   }
   if (held == image.end() || reading.later) image[address] = {value, reading.input, place};
@@ -196,7 +203,7 @@ std::string PutAt(Image& image, const ImageModelRequest&, std::uint64_t address,
 
 std::string Put(Image& image, const ImageModelRequest& request, std::uint64_t address, std::uint8_t value,
                 size_t line, size_t column) {
-  return PutAt(image, request, address, value, line, std::to_string(line) + ":" + std::to_string(column));
+  return PutAt(image, request, address, value, line, column);
 }
 
 // The bytes of a binary input from address on, or the problem that stops it.
@@ -204,8 +211,7 @@ std::string BuildBinary(std::string_view bytes, std::uint64_t address, const Ima
                         Image& image) {
   if (bytes.empty()) return "the file is empty";
   for (size_t k = 0; k < bytes.size(); ++k) {
-    const std::string problem = PutAt(image, request, address + k, static_cast<std::uint8_t>(bytes[k]), k,
-                                      PlaceText(reading.input, k));
+    const std::string problem = PutAt(image, request, address + k, static_cast<std::uint8_t>(bytes[k]), k, 0);
     if (!problem.empty()) return problem;
   }
   return "";
@@ -322,13 +328,26 @@ struct Word {
   std::uint64_t value = 0;
 };
 
-Word WordAt(const Image& image, const ImageModelRequest& request, std::uint64_t index) {
+// The bytes of the words 0 to words - 1 of image, each at its place from the
+// offset on, -1 where the image holds none: taken in one pass over the
+// image, so that a word is read without a search.
+using WordBytes = std::vector<std::int16_t>;
+WordBytes BytesOfWords(const Image& image, const ImageModelRequest& request, std::uint64_t words) {
+  WordBytes bytes(words * (request.width / 8), -1);
+  for (auto it = image.lower_bound(request.offset); it != image.end() && it->first - request.offset < bytes.size();
+       ++it) {
+    bytes[it->first - request.offset] = it->second.value;
+  }
+  return bytes;
+}
+
+Word WordAt(const WordBytes& image, const ImageModelRequest& request, std::uint64_t index) {
   const unsigned bytes = request.width / 8;
   Word word;
   for (unsigned k = 0; k < bytes; ++k) {
-    const auto byte = image.find(request.offset + index * bytes + k);
-    const std::uint8_t value = byte == image.end() ? request.fill : byte->second.value;
-    word.hasData = word.hasData || byte != image.end();
+    const std::int16_t byte = image[index * bytes + k];
+    const std::uint8_t value = byte < 0 ? request.fill : static_cast<std::uint8_t>(byte);
+    word.hasData = word.hasData || byte >= 0;
     const unsigned significance = request.bigEndian ? bytes - 1 - k : k;
     word.value |= std::uint64_t{value} << (8 * significance);
   }
@@ -380,6 +399,7 @@ std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> DataRecords(con
 }
 
 std::string Render(const Image& image, const ImageModelRequest& request, std::uint64_t words) {
+  const WordBytes wordBytes = BytesOfWords(image, request, words);
   const int wordDigits = static_cast<int>(request.width / 4);
   const int addressDigits = std::max(4, Digits(words > 0 ? words - 1 : 0));
   std::string out;
@@ -389,7 +409,7 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
       std::uint64_t onLine = 0;
       bool inRun = false;
       for (std::uint64_t w = 0; w < words; ++w) {
-        const Word word = WordAt(image, request, w);
+        const Word word = WordAt(wordBytes, request, w);
         if (!word.hasData) {
           inRun = false;
           continue;
@@ -408,9 +428,9 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
       out = "WIDTH=" + std::to_string(request.width) + ";\r\nDEPTH=" + std::to_string(words) +
             ";\r\nADDRESS_RADIX=HEX;\r\nDATA_RADIX=HEX;\r\nCONTENT BEGIN\r\n";
       for (std::uint64_t w = 0; w < words;) {
-        const std::uint64_t value = WordAt(image, request, w).value;
+        const std::uint64_t value = WordAt(wordBytes, request, w).value;
         std::uint64_t last = w;
-        while (last + 1 < words && WordAt(image, request, last + 1).value == value) ++last;
+        while (last + 1 < words && WordAt(wordBytes, request, last + 1).value == value) ++last;
         const std::string address = w == last ? Hex(w, addressDigits)
                                               : "[" + Hex(w, addressDigits) + ".." + Hex(last, addressDigits) + "]";
         out += address + " : " + Hex(value, wordDigits) + ";\r\n";
@@ -421,7 +441,7 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
     case Format::coe:
       out = "memory_initialization_radix=16;\r\nmemory_initialization_vector=";
       for (std::uint64_t w = 0; w < words; ++w) {
-        out += (w == 0 ? "\r\n" : ",\r\n") + Hex(WordAt(image, request, w).value, wordDigits);
+        out += (w == 0 ? "\r\n" : ",\r\n") + Hex(WordAt(wordBytes, request, w).value, wordDigits);
       }
       return out + ";\r\n";
     case Format::lattice:
@@ -429,11 +449,11 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
         out = "#Format=Hex\r\n#Depth=" + std::to_string(words) + "\r\n#Width=" + std::to_string(request.width) +
               "\r\n#AddrRadix=3\r\n#DataRadix=3\r\n#Data\r\n";
       }
-      for (std::uint64_t w = 0; w < words; ++w) out += Hex(WordAt(image, request, w).value, wordDigits) + "\r\n";
+      for (std::uint64_t w = 0; w < words; ++w) out += Hex(WordAt(wordBytes, request, w).value, wordDigits) + "\r\n";
       return out;
     case Format::bin:
       for (std::uint64_t w = 0; w < words; ++w) {
-        const std::uint64_t value = WordAt(image, request, w).value;
+        const std::uint64_t value = WordAt(wordBytes, request, w).value;
         for (unsigned k = 0; k < request.width / 8; ++k) {
           const unsigned significance = request.bigEndian ? request.width / 8 - 1 - k : k;
           out += static_cast<char>(value >> (8 * significance));
@@ -469,7 +489,7 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
           const std::uint64_t value = upper < 16 ? upper << 12 : upper;
           out += IntelRecord(upper < 16 ? 2 : 4, 0, {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)});
         }
-        const std::uint64_t value = WordAt(image, request, w).value;
+        const std::uint64_t value = WordAt(wordBytes, request, w).value;
         std::vector<std::uint8_t> digits;
         for (unsigned k = request.width / 8; k-- > 0;) digits.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
         out += IntelRecord(0, w & 0xFFFF, digits);
@@ -495,13 +515,13 @@ Image Joined(const std::vector<Image>& lanes, std::uint64_t laneBytes, std::uint
 
 ModelBytes BytesOf(const Image& image) {
   ModelBytes bytes;
-  for (const auto& [address, byte] : image) bytes[address] = byte.value;
+  for (const auto& [address, byte] : image) bytes.emplace_hint(bytes.end(), address, byte.value);
   return bytes;
 }
 
 Image ImageOf(const ModelBytes& bytes) {
   Image image;
-  for (const auto& [address, value] : bytes) image[address] = {value, 0, 0};
+  for (const auto& [address, value] : bytes) image.emplace_hint(image.end(), address, Byte{value, 0, 0});
   return image;
 }
 

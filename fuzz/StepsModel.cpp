@@ -1,5 +1,7 @@
 #include "fuzz/StepsModel.h"
 
+#include <iterator>
+
 namespace {
 
 std::uint32_t ReflectBits(std::uint32_t value, unsigned bits) {
@@ -12,9 +14,11 @@ std::uint32_t BitwiseCrc(const ModelCrc& p, const ModelBytes& bytes, const Model
   const std::uint32_t top = std::uint32_t{1} << (p.width - 1);
   const std::uint32_t mask = p.width == 32 ? 0xFFFFFFFFU : (std::uint32_t{1} << p.width) - 1;
   std::uint32_t crc = p.init;
+  auto next = bytes.lower_bound(range.start);  // the first byte held from at on
   for (std::uint64_t at = range.start; at < range.end; ++at) {
-    const auto found = bytes.find(at);
-    const std::uint8_t value = found == bytes.end() ? fill : found->second;
+    const bool held = next != bytes.end() && next->first == at;
+    const std::uint8_t value = held ? next->second : fill;
+    if (held) ++next;
     const std::uint32_t byte = p.reflectIn ? ReflectBits(value, 8) : value;
     crc ^= byte << (p.width - 8);
     for (int bit = 0; bit < 8; ++bit) crc = ((crc & top) != 0 ? (crc << 1) ^ p.poly : crc << 1) & mask;
@@ -34,8 +38,11 @@ StepsModelResult StepsModelRun(const StepsModelRequest& request, ModelBytes byte
   }
   ModelMap<std::uint64_t, bool> filled;
   if (request.fillRange) {
+    auto next = bytes.lower_bound(request.fillRange->start);  // where at goes
     for (std::uint64_t at = request.fillRange->start; at < request.fillRange->end; ++at) {
-      if (bytes.emplace(at, request.fill).second) filled[at] = true;
+      const size_t held = bytes.size();
+      next = std::next(bytes.emplace_hint(next, at, request.fill));
+      if (bytes.size() != held) filled.emplace_hint(filled.end(), at, true);
     }
   }
   if (request.crc) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <string>
 
 #include "convert/image/Transforms.h"
@@ -20,9 +21,15 @@ namespace {
 constexpr std::uint64_t kOffsets[] = {0, 1, 2, 3, 0x10, 0xFFFF, 0x10001, 0x8000000};
 constexpr std::uint8_t kFills[] = {0x00, 0xFF, 0x5A};
 
-// An address from two bytes, below 4 KiB: the model fills and sums one
-// byte at a time.
-unsigned U12(const std::uint8_t* p) { return (p[0] | unsigned{p[1]} << 8) & 0xFFF; }
+// An address from two bytes, below 4 KiB for one input in kWideEvery
+// (picked by the sum of its bytes) and below 256 for the others: the model
+// fills and sums one byte at a time, and the steps' work grows with their
+// ranges.
+constexpr unsigned kWideEvery = 64;
+unsigned AddressMask(const std::uint8_t* data, size_t size) {
+  return std::accumulate(data, data + size, 0u) % kWideEvery == 0 ? 0xFFF : 0xFF;
+}
+unsigned Address(const std::uint8_t* p, unsigned mask) { return (p[0] | unsigned{p[1]} << 8) & mask; }
 
 struct Case {
   ImageTransforms transforms;
@@ -32,9 +39,9 @@ struct Case {
 };
 
 // The range from two such addresses above base, or none when they make none.
-std::optional<AddressRange> RangeOf(const std::uint8_t* p, std::uint64_t base) {
-  const std::uint64_t start = base + U12(p);
-  const std::uint64_t end = base + U12(p + 2);
+std::optional<AddressRange> RangeOf(const std::uint8_t* p, std::uint64_t base, unsigned mask) {
+  const std::uint64_t start = base + Address(p, mask);
+  const std::uint64_t end = base + Address(p + 2, mask);
   if (start >= end) return std::nullopt;
   return AddressRange{start, end};
 }
@@ -49,13 +56,14 @@ Case CaseOf(const std::uint8_t* data, size_t size) {
   const std::uint8_t flags = data[0];
   const std::uint64_t offset = kOffsets[data[2] % std::size(kOffsets)];
   c.fill = kFills[data[2] / std::size(kOffsets) % std::size(kFills)];
+  const unsigned mask = AddressMask(data, size);
   ImageTransforms& t = c.transforms;
-  if ((flags & 1) != 0) t.range = RangeOf(data + 3, offset);
-  if ((flags & 2) != 0) t.fillRange = RangeOf(data + 7, offset);
+  if ((flags & 1) != 0) t.range = RangeOf(data + 3, offset, mask);
+  if ((flags & 2) != 0) t.fillRange = RangeOf(data + 7, offset, mask);
   if ((flags & 4) != 0) {
     const CrcKind& kind = kCrcKinds[data[1] % std::size(kCrcKinds)];
-    std::optional<AddressRange> over = (flags & 32) != 0 ? RangeOf(data + 13, offset) : std::nullopt;
-    const std::uint64_t at = offset + U12(data + 11);
+    std::optional<AddressRange> over = (flags & 32) != 0 ? RangeOf(data + 13, offset, mask) : std::nullopt;
+    const std::uint64_t at = offset + Address(data + 11, mask);
     if (over && over->Overlaps({at, at + kind.parameters.Bytes()})) over.reset();  // a usage error
     t.crc = CrcPlacement{&kind, at, over, (flags & 16) != 0};
   }
@@ -84,7 +92,7 @@ Case CaseOf(const std::uint8_t* data, size_t size) {
   for (size_t i = 17; i + 2 <= size;) {
     at += data[i];
     const size_t length = std::min<size_t>(data[i + 1], size - i - 2);
-    for (size_t j = 0; j < length; ++j) c.bytes[at++] = data[i + 2 + j];
+    for (size_t j = 0; j < length; ++j) c.bytes.emplace_hint(c.bytes.end(), at++, data[i + 2 + j]);
     i += 2 + length;
   }
   return c;
@@ -119,7 +127,7 @@ ByteImage ImageOf(const ModelBytes& bytes) {
 ModelBytes BytesOf(const ByteImage& image) {
   ModelBytes bytes;
   image.ForEachRun([&](std::uint64_t address, const std::uint8_t* data, size_t size) {
-    for (size_t i = 0; i < size; ++i) bytes[address + i] = data[i];
+    for (size_t i = 0; i < size; ++i) bytes.emplace_hint(bytes.end(), address + i, data[i]);
   });
   return bytes;
 }

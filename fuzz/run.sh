@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (the root project with WEXAL_FUZZ: clang++,
-# libFuzzer, ASan, UBSan) and runs every target for SECONDS (default 300),
-# all at once, one process each, from the seed corpus of the target. Each
-# target is built twice: with the text reader's SSE2 scan (build/fuzz) and
-# with its portable scan, the one the 32-bit Windows build runs
-# (build/fuzz-portable). Fails on any finding; the input that caused it is
-# kept in build/fuzz/artifacts/. Prints the executions each run reached, and
-# their rate.
+# libFuzzer, UBSan) and runs every target for SECONDS (default 300), all at
+# once, one process each, from the seed corpus of the target. Each target is
+# built twice: with the text reader's SSE2 scan and AddressSanitizer
+# (build/fuzz), and with its portable scan, the one the 32-bit Windows build
+# runs, without AddressSanitizer, which runs two to four times as many inputs
+# a second (build/fuzz-portable). Fails on any finding; the input that
+# caused it is kept in build/fuzz/artifacts/. Prints the executions each run
+# reached, and their rate.
 #
 #   bash fuzz/run.sh [SECONDS]
 set -euo pipefail
@@ -24,6 +25,7 @@ fi
 
 for variant in "${variants[@]}"; do
   portable=$([ "$variant" = fuzz-portable ] && echo ON || echo OFF)
+  address=$([ "$portable" = ON ] && echo OFF || echo ON)
   # A folder configured from another source folder (fuzz/ on its own, as
   # older trees did) is configured afresh; its corpus and artifacts stay.
   cache=$root/build/$variant/CMakeCache.txt
@@ -31,7 +33,7 @@ for variant in "${variants[@]}"; do
     rm -rf "$cache" "$root/build/$variant/CMakeFiles"
   fi
   cmake -S "$root" -B "$root/build/$variant" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DWEXAL_FUZZ=ON \
-    -DWEXAL_FUZZ_PORTABLE_SCAN="$portable" -DWEXAL_TESTS=OFF >/dev/null
+    -DWEXAL_FUZZ_PORTABLE_SCAN="$portable" -DWEXAL_FUZZ_ADDRESS="$address" -DWEXAL_TESTS=OFF >/dev/null
   # Quiet unless the build fails; then what the compiler said.
   if ! cmake --build "$root/build/$variant" -j "$jobs" --target "${targets[@]}" >"$root/build/$variant.log" 2>&1; then
     grep -E -A12 'error|FAILED' "$root/build/$variant.log" | head -n 60 >&2
@@ -72,6 +74,10 @@ dictionary_of() {
 # conversion of a small input. A finding names the access all the same; run
 # its input again by hand for the whole story.
 export ASAN_OPTIONS="quarantine_size_mb=16:max_malloc_fill_size=0:malloc_context_size=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# The build without AddressSanitizer allocates from the C library: its file
+# buffers of 1 MiB are taken from and given back to the heap, not mapped
+# and unmapped by the system for every file.
+export GLIBC_TUNABLES="glibc.malloc.mmap_threshold=67108864:glibc.malloc.trim_threshold=268435456${GLIBC_TUNABLES:+:$GLIBC_TUNABLES}"
 
 # Every run at once, each in a folder of its own under the tmpfs.
 names=()

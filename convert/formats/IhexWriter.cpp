@@ -10,6 +10,16 @@ constexpr std::uint64_t kBlockBytes = 0x10000;
 constexpr size_t kBatchRecords = 32;
 constexpr size_t kMaxBatchText = IntelRecordText(2) + kBatchRecords * IntelRecordText(kMaxIhexRecordBytes);
 
+// Writes records data records of count bytes each from address on.
+[[gnu::always_inline]] inline char* FormatDataRecords(std::uint64_t address, const std::uint8_t* bytes, size_t count,
+                                                      size_t records, char* out) {
+  for (size_t k = 0; k < records; ++k) {
+    const std::uint64_t at = address + k * count;
+    out = FormatIntelRecord(0x00, static_cast<std::uint16_t>(at % kBlockBytes), bytes + k * count, count, out);
+  }
+  return out;
+}
+
 }  // namespace
 
 void WriteIhex(const ByteImage& image, const ImageLayout& layout, const ImageWriterOptions& options,
@@ -24,12 +34,12 @@ void WriteIhex(const ByteImage& image, const ImageLayout& layout, const ImageWri
                         block = address / kBlockBytes;
                         out = FormatIntelAddressRecord(0x04, block, out);
                       }
-                      for (size_t k = 0; k < batch; ++k) {
-                        const std::uint64_t at = address + k * count;
-                        out = FormatIntelRecord(0x00, static_cast<std::uint16_t>(at % kBlockBytes), bytes + k * count,
-                                                count, out);
+                      // Records of the default length, the commonest, with
+                      // that length fixed when compiled.
+                      if (count == kDefaultRecordBytes) {
+                        return FormatDataRecords(address, bytes, kDefaultRecordBytes, batch, out);
                       }
-                      return out;
+                      return FormatDataRecords(address, bytes, count, batch, out);
                     });
                     address += batch * count;
                     bytes += batch * count;

@@ -80,19 +80,28 @@ WEXAL_TARGET_SSE2 char* FormatLinesOfEightWords16Sse2(const std::uint8_t* words,
 // processor with SSE4.2 has: each nibble's digit looked up by a shuffle of
 // the sixteen digits, a line's 32 digits moved to their places among the
 // spaces (word k's four digits at 5k, a space after each) by five more, the
-// line written in three stores.
+// line written in three stores. kLowByteFirst: each word's two bytes come
+// least significant first, the digits of its second byte taken first (the
+// digit pairs of a word swapped in the shuffles' indexes).
+template <bool kLowByteFirst>
 WEXAL_TARGET_SSE42 char* FormatLinesOfEightWords16Ssse3(const std::uint8_t* words, size_t lines, char* out) {
+  // A digit's index in first or last, its word's byte pair swapped if need be.
+  constexpr auto at = [](int digit) { return static_cast<char>(digit < 0 || !kLowByteFirst ? digit : digit ^ 2); };
   const __m128i lowNibble = _mm_set1_epi8(0x0F);
   const __m128i hexDigits = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
   // Characters 0 to 15 of the text: from the digits of words 0 to 3.
-  const __m128i toFirst = _mm_setr_epi8(0, 1, 2, 3, -1, 4, 5, 6, 7, -1, 8, 9, 10, 11, -1, 12);
+  const __m128i toFirst = _mm_setr_epi8(at(0), at(1), at(2), at(3), -1, at(4), at(5), at(6), at(7), -1, at(8), at(9),
+                                        at(10), at(11), -1, at(12));
   const __m128i spacesFirst = _mm_setr_epi8(0, 0, 0, 0, ' ', 0, 0, 0, 0, ' ', 0, 0, 0, 0, ' ', 0);
   // 16 to 31: the rest of word 3, then from the digits of words 4 to 7.
-  const __m128i toSecondFromFirst = _mm_setr_epi8(13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i toSecondFromLast = _mm_setr_epi8(-1, -1, -1, -1, 0, 1, 2, 3, -1, 4, 5, 6, 7, -1, 8, 9);
+  const __m128i toSecondFromFirst =
+      _mm_setr_epi8(at(13), at(14), at(15), -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i toSecondFromLast =
+      _mm_setr_epi8(-1, -1, -1, -1, at(0), at(1), at(2), at(3), -1, at(4), at(5), at(6), at(7), -1, at(8), at(9));
   const __m128i spacesSecond = _mm_setr_epi8(0, 0, 0, ' ', 0, 0, 0, 0, ' ', 0, 0, 0, 0, ' ', 0, 0);
   // 32 to 39, the last the space after the line.
-  const __m128i toThird = _mm_setr_epi8(10, 11, -1, 12, 13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i toThird =
+      _mm_setr_epi8(at(10), at(11), -1, at(12), at(13), at(14), at(15), -1, -1, -1, -1, -1, -1, -1, -1, -1);
   const __m128i spacesThird = _mm_setr_epi8(0, 0, ' ', 0, 0, 0, 0, ' ', 0, 0, 0, 0, 0, 0, 0, 0);
   for (size_t line = 0; line < lines; ++line, words += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
@@ -140,7 +149,7 @@ char* FormatLinesOfEightWords16(LineKernel kernel, const std::uint8_t* words, si
   switch (kernel) {
     case LineKernel::ssse3:
 #if defined(WEXAL_HAS_SSSE3_LINES)
-      return FormatLinesOfEightWords16Ssse3(words, lines, out);
+      return FormatLinesOfEightWords16Ssse3<false>(words, lines, out);
 #else
       break;
 #endif
@@ -153,6 +162,18 @@ char* FormatLinesOfEightWords16(LineKernel kernel, const std::uint8_t* words, si
     case LineKernel::portable: break;
   }
   return FormatLinesOfWordsPortable(words, lines, 8, 2, out);
+}
+
+char* FormatLinesOfEightWords16LowByteFirst(const std::uint8_t* words, size_t lines, char* out) {
+#if defined(WEXAL_HAS_SSSE3_LINES)
+  static const bool runs = RunsLineKernel(LineKernel::ssse3);
+  if (runs) return FormatLinesOfEightWords16Ssse3<true>(words, lines, out);
+#else
+  (void)words;
+  (void)lines;
+  (void)out;
+#endif
+  return nullptr;
 }
 
 char* FormatSpacedWords(const std::uint8_t* words, size_t count, unsigned wordBytes, bool spaceFirst, char* out) {

@@ -41,6 +41,12 @@ bool RunsLineKernel(LineKernel kernel);
 // RunsLineKernel says runs here.
 char* FormatLinesOfEightWords16(LineKernel kernel, const std::uint8_t* words, size_t lines, char* out);
 
+// FormatLinesOfWords of lines of eight 16-bit words whose two bytes come
+// least significant first (as a little-endian image holds them), when the
+// processor runs a kernel that takes them so (SSSE3); else nullptr, nothing
+// written, for the caller to put the bytes in order first.
+char* FormatLinesOfEightWords16LowByteFirst(const std::uint8_t* words, size_t lines, char* out);
+
 // The digits of every word address in an image whose highest word address
 // is lastWord: as many as it needs, at least four.
 inline int AddressDigits(std::uint64_t lastWord) { return std::max(4, HexDigitsOf(lastWord)); }

@@ -31,13 +31,18 @@ inline char* FormatSrecRecord(char type, unsigned addressBytes, std::uint64_t ad
 
 // Writes records data records of count bytes each from address on, with
 // addresses of kAddressBytes bytes.
+// Records of the default length, the commonest, with that length fixed
+// when compiled.
 template <unsigned kAddressBytes>
 char* FormatDataRecords(std::uint64_t address, const std::uint8_t* bytes, size_t count, size_t records, char* out) {
   constexpr char kType = static_cast<char>('0' + kAddressBytes - 1);
-  for (size_t k = 0; k < records; ++k) {
-    out = FormatSrecRecord(kType, kAddressBytes, address + k * count, bytes + k * count, count, out);
-  }
-  return out;
+  const auto format = [&](size_t size) {
+    for (size_t k = 0; k < records; ++k) {
+      out = FormatSrecRecord(kType, kAddressBytes, address + k * size, bytes + k * size, size, out);
+    }
+    return out;
+  };
+  return count == kDefaultRecordBytes ? format(kDefaultRecordBytes) : format(count);
 }
 
 void WriteSrecRecord(CStdioFile& desFile, char type, unsigned addressBytes, std::uint64_t address,

@@ -10,11 +10,16 @@ namespace {
 
 constexpr unsigned kLineBytes = 16;
 
+// Takes the words as the image holds them, straight from it, and puts
+// their bytes in order as it writes their digits: for 16-bit little-endian
+// words in the line kernel itself where the processor runs one for that.
 class VmemWriter final : public WordSink {
  public:
   VmemWriter(CStdioFile& desFile, const ImageLayout& layout, int addressDigits)
-      : desFile_(desFile), wordBytes_(layout.wordBytes), wordsPerLine_(kLineBytes / layout.wordBytes),
+      : desFile_(desFile), layout_(layout), wordBytes_(layout.wordBytes), wordsPerLine_(kLineBytes / layout.wordBytes),
         addressDigits_(addressDigits) {}
+
+  ByteOrder Order() const override { return ByteOrder::asHeld; }
 
   void Words(std::uint64_t first, const std::uint8_t* words, size_t count) override {
     for (size_t i = 0; i < count;) {
@@ -45,13 +50,15 @@ class VmemWriter final : public WordSink {
     const bool lineEnds = lineWords_ > 0 && (runStarts || lineWords_ == wordsPerLine_);
     const size_t take = std::min<size_t>(count, wordsPerLine_ - (lineEnds ? 0 : lineWords_));
     const bool spaceFirst = runStarts || (!lineEnds && lineWords_ > 0);
+    std::uint8_t arranged[kLineBytes];
+    ArrangeWords(layout_, words, take, arranged);
     WriteBuiltLine<kMaxText>(desFile_, [&](char* out) {
       if (lineEnds) out = AppendLineEnd(out);
       if (runStarts) {
         *out++ = '@';
         out = FormatHexAtLeast(first, addressDigits_, out);
       }
-      return FormatSpacedWords(words, take, wordBytes_, spaceFirst, out);
+      return FormatSpacedWords(arranged, take, wordBytes_, spaceFirst, out);
     });
     lineWords_ = static_cast<unsigned>(take) + (lineEnds ? 0 : lineWords_);
     next_ = first + take;
@@ -64,12 +71,21 @@ class VmemWriter final : public WordSink {
   size_t WriteWholeLines(const std::uint8_t* words, size_t lines) {
     constexpr size_t kLinesPerBatch = 64;
     constexpr size_t kMaxLineText = 2 + kLineBytes * 3 + kSpacedWordsSlack;  // "xx " a byte at most
+    const bool lowByteFirst = HoldsLowByteFirst16(layout_);
     size_t done = 0;
     while (done < lines) {
       const size_t batch = std::min(kLinesPerBatch, lines - done);
       char* out = desFile_.Reserve(batch * kMaxLineText);
       if (out == nullptr) break;
-      out = FormatLinesOfWords(words + done * kLineBytes, batch, wordsPerLine_, wordBytes_, out);
+      const std::uint8_t* const batchWords = words + done * kLineBytes;
+      char* const end = lowByteFirst ? FormatLinesOfEightWords16LowByteFirst(batchWords, batch, out) : nullptr;
+      if (end != nullptr) {
+        out = end;
+      } else {
+        std::uint8_t arranged[kLinesPerBatch * kLineBytes];
+        ArrangeWords(layout_, batchWords, batch * wordsPerLine_, arranged);
+        out = FormatLinesOfWords(arranged, batch, wordsPerLine_, wordBytes_, out);
+      }
       desFile_.Commit(out);
       done += batch;
     }
@@ -78,6 +94,7 @@ class VmemWriter final : public WordSink {
   }
 
   CStdioFile& desFile_;
+  ImageLayout layout_;
   unsigned wordBytes_;
   unsigned wordsPerLine_;
   int addressDigits_;

@@ -76,6 +76,30 @@ class ByteImage {
     PutPiece(address, bytes, size, source);
   }
 
+  // For a reader that puts many records of one length in a row: how many
+  // more records of size bytes, the first from source at address and each
+  // on the line after the one before, continue the last piece in the room
+  // the arena has left (0 when a put at address would not continue it), and
+  // at, where their bytes go one after another. They are copied there, then
+  // taken with TakeContinuing; nothing else may be put in between.
+  size_t ContinuingRecords(std::uint64_t address, size_t size, const ByteSource& source, std::uint8_t*& at) {
+    if (address != lastEnd_ || source.byOffset || !Continues(size, source)) return 0;
+    at = arena_.Here();
+    return arena_.RoomLeft() / size;
+  }
+
+  // Takes records records of size bytes that were copied where
+  // ContinuingRecords said.
+  void TakeContinuing(size_t size, size_t records) {
+    if (records == 0) return;
+    const size_t taken = size * records;
+    arena_.Take(taken);
+    last_->sizeAndUnit += static_cast<std::uint32_t>(taken);
+    next_.place += records;
+    lastEnd_ += taken;
+    if (lastEnd_ > end_) end_ = lastEnd_;
+  }
+
   // For an image built in ascending order (bytes that come from no input,
   // such as a fill): size bytes at address, which is End() or above on an
   // image that is finished. Throws std::bad_alloc.

@@ -15,6 +15,7 @@
 #include "convert/image/ImageLayout.h"
 #include "convert/Problem.h"
 #include "convert/records/Record.h"
+#include "framework/StdioFile.h"
 
 // The byte addresses an image takes: from first up to, not including, end;
 // a byte from end on is the problem pastEnd, whose number is pastEndNumber.
@@ -66,6 +67,22 @@ class ImageBuilder {
     return WriteInPieces(record, placement);
   }
 
+  // The one-step path of the commonest lines: takes those ahead in the read
+  // buffer that are sound data records of 16 bytes (one colon, hex digits,
+  // count 10, type 00, the right checksum, LF or CR LF), each placed whole by
+  // addresses and inside the bounds, straight from the buffer into the
+  // image, as Write would put them; stops at the first other line, leaving
+  // it to the pipeline. Returns how many it took.
+  // Called once for each run of such lines, so kept out of the pipeline's
+  // loop: its own registers for its own loop.
+  [[gnu::noinline]] std::uint64_t TakeSoundRecords(CStdioFile& sourceFile, const AddressTracker& addresses);
+
+  // TakeSoundRecords for S-records: the S1, S2 and S3 records of 16 data
+  // bytes (hex digits, the right count and checksum, LF or CR LF) inside the
+  // bounds, as Data would put them; stops at the first other line. Returns
+  // how many it took: the reader counts them as data records.
+  [[gnu::noinline]] std::uint64_t TakeSoundSRecords(CStdioFile& sourceFile);
+
   // The data of a record of another kind (an S-record), the same way.
   std::optional<Problem> Data(std::uint64_t address, const std::uint8_t* bytes, size_t size, std::uint64_t line,
                               std::uint16_t column) {
@@ -82,6 +99,12 @@ class ImageBuilder {
   bool Inside(std::uint64_t address, size_t count) const {
     return address >= bounds_.first && address < bounds_.end && count <= bounds_.end - address;
   }
+
+  // TakeSoundSRecords' run of records with addresses of kAddressBytes
+  // bytes: those from at in ahead, the first on line firstLine. Moves at
+  // past them; returns how many.
+  template <size_t kAddressBytes>
+  std::uint64_t TakeSoundSRecordsOf(std::string_view ahead, std::uint64_t firstLine, size_t& at);
 
   // Write's record split at a segment's end, or with bytes outside the bounds.
   std::optional<Problem> WriteInPieces(const Record& record, const Placement& placement);

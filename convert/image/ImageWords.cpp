@@ -7,10 +7,9 @@ namespace {
 
 // Copies count words of kBytes bytes each from memory order (lowest
 // address first) at from to their most significant byte first at to: as
-// they are for big-endian words, reversed for little-endian ones. The one
-// place that knows the byte orders.
+// they are for big-endian words, reversed for little-endian ones.
 template <unsigned kBytes, bool kBigEndian>
-void ArrangeWords(const std::uint8_t* from, size_t count, std::uint8_t* to) {
+void ArrangeWordsOf(const std::uint8_t* from, size_t count, std::uint8_t* to) {
   if constexpr (kBigEndian || kBytes == 1) {
     std::memcpy(to, from, count * kBytes);
   } else {
@@ -22,12 +21,14 @@ void ArrangeWords(const std::uint8_t* from, size_t count, std::uint8_t* to) {
 
 using ArrangeFunction = void (*)(const std::uint8_t*, size_t, std::uint8_t*);
 
-ArrangeFunction ArrangeFor(const ImageLayout& layout) {
+// asHeld: a copy, the bytes as they are.
+ArrangeFunction ArrangeFor(const ImageLayout& layout, bool asHeld = false) {
+  const bool bigEndian = layout.bigEndian || asHeld;
   switch (layout.wordBytes) {
-    case 1: return ArrangeWords<1, false>;
-    case 2: return layout.bigEndian ? ArrangeWords<2, true> : ArrangeWords<2, false>;
-    case 4: return layout.bigEndian ? ArrangeWords<4, true> : ArrangeWords<4, false>;
-    default: return layout.bigEndian ? ArrangeWords<8, true> : ArrangeWords<8, false>;
+    case 1: return ArrangeWordsOf<1, false>;
+    case 2: return bigEndian ? ArrangeWordsOf<2, true> : ArrangeWordsOf<2, false>;
+    case 4: return bigEndian ? ArrangeWordsOf<4, true> : ArrangeWordsOf<4, false>;
+    default: return bigEndian ? ArrangeWordsOf<8, true> : ArrangeWordsOf<8, false>;
   }
 }
 
@@ -36,8 +37,9 @@ ArrangeFunction ArrangeFor(const ImageLayout& layout) {
 class WordStream {
  public:
   WordStream(const ImageLayout& layout, WordSink& sink, bool dense)
-      : wordBytes_(layout.wordBytes), offset_(layout.offset), fill_(layout.fill), arrange_(ArrangeFor(layout)),
-        sink_(sink), dense_(dense) {}
+      : wordBytes_(layout.wordBytes), offset_(layout.offset), fill_(layout.fill),
+        asHeld_(sink.Order() == WordSink::ByteOrder::asHeld), arrange_(ArrangeFor(layout, asHeld_)), sink_(sink),
+        dense_(dense) {}
 
   // Takes the bytes of one run, from byte address start on.
   void TakeRun(std::uint64_t start, const std::uint8_t* bytes, size_t size);
@@ -56,6 +58,7 @@ class WordStream {
   unsigned wordBytes_;
   std::uint64_t offset_;
   std::uint8_t fill_;
+  bool asHeld_;  // the sink takes the bytes as the image holds them
   ArrangeFunction arrange_;
   WordSink& sink_;
   bool dense_;
@@ -98,6 +101,14 @@ void WordStream::TakeRun(std::uint64_t start, const std::uint8_t* bytes, size_t 
 }
 
 void WordStream::TakeWholeWords(std::uint64_t word, const std::uint8_t* bytes, size_t words) {
+  if (asHeld_) {
+    // Straight from the image, after the piece gathered so far.
+    FlushPiece();
+    if (dense_ && word > next_) sink_.Gap(next_, word - next_);
+    sink_.Words(word, bytes, words);
+    next_ = word + words;
+    return;
+  }
   while (words > 0) {
     StartPieceAt(word);
     const size_t take = std::min(words, kPieceWords - count_);
@@ -149,6 +160,10 @@ void SendWords(const ByteImage& image, const ImageLayout& layout, WordSink& sink
 }
 
 }  // namespace
+
+void ArrangeWords(const ImageLayout& layout, const std::uint8_t* from, size_t count, std::uint8_t* to) {
+  ArrangeFor(layout)(from, count, to);
+}
 
 EachWordSink::EachWordSink(const ImageLayout& layout) : wordBytes_(layout.wordBytes) {
   std::memset(fillWord_, layout.fill, sizeof fillWord_);

@@ -13,9 +13,18 @@
 class WordSink {
  public:
   virtual ~WordSink() = default;
+
+  // The order of each word's bytes in Words: most significant first (the
+  // order its digits are written in), or as the image holds them (lowest
+  // address first), for a sink that puts them in order as it writes them
+  // (ArrangeWords): its whole words then come straight from the image,
+  // not copied.
+  enum class ByteOrder : std::uint8_t { mostSignificantFirst, asHeld };
+  virtual ByteOrder Order() const { return ByteOrder::mostSignificantFirst; }
+
   // count words that hold data, from word first on: count x the layout's
-  // wordBytes bytes, each word's most significant byte first (the order its
-  // digits are written in). A piece may continue the one before it.
+  // wordBytes bytes, each word's bytes in Order(). A piece may continue the
+  // one before it.
   virtual void Words(std::uint64_t first, const std::uint8_t* words, size_t count) = 0;
   // count words without data (every byte the fill byte), from word first on.
   virtual void Gap(std::uint64_t first, std::uint64_t count) = 0;
@@ -40,6 +49,15 @@ class EachWordSink : public WordSink {
   unsigned wordBytes_;
   std::uint8_t fillWord_[8];
 };
+
+// Copies count words of layout.wordBytes bytes each from the order the
+// image holds them in (lowest address first) at from to most significant
+// byte first at to. The one place that knows the byte orders.
+void ArrangeWords(const ImageLayout& layout, const std::uint8_t* from, size_t count, std::uint8_t* to);
+
+// Whether the image holds each word's bytes least significant first in
+// pairs (16-bit little-endian words).
+inline bool HoldsLowByteFirst16(const ImageLayout& layout) { return layout.wordBytes == 2 && !layout.bigEndian; }
 
 // The last word with data plus one: the words of a dense image without a
 // depth. 0 for an image without data.

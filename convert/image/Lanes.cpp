@@ -69,6 +69,43 @@ void GatherPairs(const std::uint8_t* __restrict from, size_t stride, size_t coun
   }
 }
 
+// The inverses: count bytes (pairs) of from to every stride-th byte (pair)
+// of out.
+template <size_t kStride>
+void ScatterBytes(const std::uint8_t* __restrict from, size_t count, std::uint8_t* __restrict out) {
+  for (size_t i = 0; i < count; ++i) out[i * kStride] = from[i];
+}
+
+void ScatterBytes(const std::uint8_t* __restrict from, size_t stride, size_t count, std::uint8_t* __restrict out) {
+  switch (stride) {
+    case 2: return ScatterBytes<2>(from, count, out);
+    case 4: return ScatterBytes<4>(from, count, out);
+    case 8: return ScatterBytes<8>(from, count, out);
+    default:
+      for (size_t i = 0; i < count; ++i) out[i * stride] = from[i];
+  }
+}
+
+template <size_t kStride>
+void ScatterPairs(const std::uint8_t* __restrict from, size_t count, std::uint8_t* __restrict out) {
+  for (size_t i = 0; i < count; ++i) {
+    out[2 * i * kStride] = from[2 * i];
+    out[2 * i * kStride + 1] = from[2 * i + 1];
+  }
+}
+
+void ScatterPairs(const std::uint8_t* __restrict from, size_t stride, size_t count, std::uint8_t* __restrict out) {
+  switch (stride) {
+    case 2: return ScatterPairs<2>(from, count, out);
+    case 4: return ScatterPairs<4>(from, count, out);
+    default:
+      for (size_t i = 0; i < count; ++i) {
+        out[2 * i * stride] = from[2 * i];
+        out[2 * i * stride + 1] = from[2 * i + 1];
+      }
+  }
+}
+
 // Lane's bytes at the lane addresses from first on, count of them, from the
 // run whose first byte is at image address runStart.
 void Gather(const LaneShape& shape, std::uint64_t lane, const std::uint8_t* run, std::uint64_t runStart,
@@ -90,6 +127,10 @@ void Gather(const LaneShape& shape, std::uint64_t lane, const std::uint8_t* run,
 }
 
 }  // namespace
+
+void AppendAscending(ByteImage& image, std::uint64_t address, const std::uint8_t* bytes, size_t size) {
+  image.Put(address, bytes, size, ByteSource{ByteSource::kNoInput, address, 0, true});
+}
 
 ByteImage SplitLane(const ByteImage& image, std::uint64_t offset, unsigned lanes, unsigned laneBytes, unsigned lane) {
   const LaneShape shape{lanes, laneBytes};
@@ -143,10 +184,34 @@ ByteImage InterleaveLanes(std::span<const ByteImage> lanes, unsigned laneBytes, 
     const std::uint64_t windowEnd = windowStart + kWindow;
     size_t low = windowBytes;  // the places set in this window are within [low, high)
     size_t high = 0;
+    // A window that one run of each lane covers whole (the common case):
+    // each lane's bytes scattered to their places, the window one stretch.
+    bool whole = true;
     for (size_t lane = 0; lane < lanes.size(); ++lane) {
       const std::vector<LaneRun>& laneRuns = runs[lane];
       size_t& i = next[lane];
       while (i < laneRuns.size() && laneRuns[i].address + laneRuns[i].size <= windowStart) ++i;
+      whole = whole && i < laneRuns.size() && laneRuns[i].address <= windowStart &&
+              laneRuns[i].address + laneRuns[i].size >= windowEnd;
+    }
+    const std::uint64_t base = offset + windowStart * shape.lanes;
+    if (whole) {
+      for (size_t lane = 0; lane < lanes.size(); ++lane) {
+        const LaneRun& run = runs[lane][next[lane]];
+        const std::uint8_t* const from = run.bytes + (windowStart - run.address);
+        std::uint8_t* const to = bytes.data() + lane * laneBytes;
+        if (laneBytes == 1) {
+          ScatterBytes(from, lanes.size(), kWindow, to);
+        } else {
+          ScatterPairs(from, lanes.size(), kWindow / 2, to);
+        }
+      }
+      AppendAscending(image, base, bytes.data(), windowBytes);
+      continue;
+    }
+    for (size_t lane = 0; lane < lanes.size(); ++lane) {
+      const std::vector<LaneRun>& laneRuns = runs[lane];
+      const size_t i = next[lane];
       for (size_t j = i; j < laneRuns.size() && laneRuns[j].address < windowEnd; ++j) {
         const std::uint64_t from = std::max(laneRuns[j].address, windowStart);
         const std::uint64_t to = std::min(laneRuns[j].address + laneRuns[j].size, windowEnd);
@@ -159,7 +224,6 @@ ByteImage InterleaveLanes(std::span<const ByteImage> lanes, unsigned laneBytes, 
         }
       }
     }
-    const std::uint64_t base = offset + windowStart * shape.lanes;
     for (size_t at = low; at < high;) {
       if (held[at] == 0) {
         ++at;

@@ -13,5 +13,8 @@
 // least offset. Allocates.
 ByteImage SplitLane(const ByteImage& image, std::uint64_t offset, unsigned lanes, unsigned laneBytes, unsigned lane);
 
-// Puts size bytes at address, above every byte image holds.
+// Puts size bytes at address, above every byte image holds: bytes of no
+// input, which continue the run before them where it ends at address (as a
+// binary input's do, their places the addresses), so that an image put
+// piece by piece in order holds runs as long as its blocks.
 void AppendAscending(ByteImage& image, std::uint64_t address, const std::uint8_t* bytes, size_t size);

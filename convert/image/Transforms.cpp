@@ -139,16 +139,6 @@ void Fill(ByteImage& image, const std::vector<AddressRange>& holes, std::uint8_t
 
 }  // namespace
 
-void AppendAscending(ByteImage& image, std::uint64_t address, const std::uint8_t* bytes, size_t size) {
-  while (size > 0) {
-    const size_t piece = std::min(size, kPieceBytes);
-    image.AppendRun(address, bytes, piece);
-    address += piece;
-    bytes += piece;
-    size -= piece;
-  }
-}
-
 // The filled bytes are held bytes, but a hole of the image keeps the fill
 // byte's place in a CRC all the same: so the CRC is computed before the
 // holes are filled, and the fill leaves the CRC's bytes to it.

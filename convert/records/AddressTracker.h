@@ -45,6 +45,14 @@ class AddressTracker {
     return true;
   }
 
+  // Where the data of a record of count bytes at address lands when Place
+  // leaves it in one piece: true, and first its first byte's address; false
+  // when it runs past the end of its segment.
+  [[gnu::always_inline]] bool PlaceWhole(std::uint32_t address, std::uint32_t count, std::int64_t& first) const {
+    first = base_ + address;
+    return !segmented_ || address + count <= kSegmentSize;
+  }
+
   // The placement of a record at the current base. A whole record that runs
   // past the end of its segment (02 mode) is split at the wrap.
   [[gnu::always_inline]] Placement Place(const Record& record) const {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "convert/records/HexDigits.h"
 #include "framework/Cpu.h"
@@ -180,6 +181,80 @@ WEXAL_TARGET_SSE2 inline void HexDigitsOfBytesSse2(__m128i bytes, __m128i& first
 }
 
 #endif
+
+// --- Records of 16 data bytes, in one step ------------------------------
+// The commonest record of Intel HEX and S-record files: a header of
+// kHeaderBytes bytes (the count and the address, and for Intel HEX the type),
+// 16 data bytes and a checksum, FixedRecordDigits<kHeaderBytes> hex digits.
+
+inline constexpr size_t kFixedRecordData = 16;
+template <size_t kHeaderBytes>
+inline constexpr size_t FixedRecordDigits = 2 * (kHeaderBytes + kFixedRecordData + 1);
+// The characters DecodeFixedRecord reads from its digits on, whatever the
+// header: three blocks of sixteen (those past the record's digits are read,
+// not looked at).
+inline constexpr size_t kFixedRecordReach = 48;
+
+// What DecodeFixedRecord finds besides the data bytes.
+struct FixedRecordFields {
+  std::uint64_t head;  // the first eight bytes of the record (the header, then data), the first in the lowest
+  std::uint8_t sum;    // of all its bytes, the checksum too, modulo 256
+};
+
+template <size_t kHeaderBytes>
+inline bool DecodeFixedRecordPortable(const char* digits, std::uint8_t* data, FixedRecordFields& fields) {
+  constexpr size_t kDigits = FixedRecordDigits<kHeaderBytes>;
+  std::uint8_t bytes[kDigits / 2];
+  if (!DecodeOrSumIfHexDigitsPortable(digits, kDigits, bytes, fields.sum)) return false;
+  fields.head = 0;
+  for (size_t i = 0; i < 8; ++i) fields.head |= std::uint64_t{bytes[i]} << (8 * i);
+  std::memcpy(data, bytes + kHeaderBytes, kFixedRecordData);
+  return true;
+}
+
+#if defined(WEXAL_HAS_SSE2_KERNELS)
+
+// DecodeFixedRecordPortable in three blocks of sixteen digits, without a
+// loop: the first two hold the first 16 bytes (header and the start of the
+// data), the third the rest of the data and the checksum, its other
+// characters masked off.
+template <size_t kHeaderBytes>
+WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline bool DecodeFixedRecordSse2(const char* digits, std::uint8_t* data,
+                                                                     FixedRecordFields& fields) {
+  constexpr int kLastDigits = static_cast<int>(FixedRecordDigits<kHeaderBytes>) - 32;  // in the third block
+  static_assert(kHeaderBytes >= 3 && kHeaderBytes <= 5 && kLastDigits > 0 && kLastDigits <= 16);
+  const __m128i positions = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i inRecord = _mm_cmplt_epi8(positions, _mm_set1_epi8(static_cast<char>(kLastDigits)));
+  __m128i bad = _mm_setzero_si128();
+  const __m128i first = HexPairBytesSse2(Load16Sse2(digits), bad);
+  const __m128i second = HexPairBytesSse2(Load16Sse2(digits + 16), bad);
+  __m128i lastBad = _mm_setzero_si128();
+  const __m128i last = _mm_and_si128(HexPairBytesSse2(Load16Sse2(digits + 32), lastBad), inRecord);
+  bad = _mm_or_si128(bad, _mm_and_si128(lastBad, inRecord));
+  fields.sum = SumOfLanesSse2(_mm_add_epi16(_mm_add_epi16(first, second), last));
+  const __m128i low = _mm_packus_epi16(first, second);  // bytes 0 to 15 of the record
+  const __m128i high = _mm_packus_epi16(last, last);    // bytes 16 on
+#if defined(__x86_64__)
+  fields.head = static_cast<std::uint64_t>(_mm_cvtsi128_si64(low));
+#else
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&fields.head), low);  // x86 is little-endian
+#endif
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(data),
+                   _mm_or_si128(_mm_srli_si128(low, kHeaderBytes), _mm_slli_si128(high, 16 - kHeaderBytes)));
+  return NoneBadSse2(bad);
+}
+
+#endif
+
+// When all FixedRecordDigits<kHeaderBytes> characters at digits are hex
+// digits: true, fields set and the 16 data bytes at data. False otherwise.
+// Reads kFixedRecordReach characters from digits on.
+template <size_t kHeaderBytes>
+[[gnu::always_inline]] inline bool DecodeFixedRecord(const char* digits, std::uint8_t* data,
+                                                     FixedRecordFields& fields) {
+  return WEXAL_PICK_SSE2(DecodeFixedRecordSse2<kHeaderBytes>(digits, data, fields),
+                         DecodeFixedRecordPortable<kHeaderBytes>(digits, data, fields));
+}
 
 // When all size characters at digits (size even) are hex digits: true, and
 // sum is the sum, modulo 256, of the bytes they write. False otherwise.

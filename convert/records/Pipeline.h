@@ -59,6 +59,16 @@ inline constexpr bool kReadsDecodedBytes = [] {
   }
 }();
 
+// Whether Writer takes the commonest lines itself, straight from the read
+// buffer, before the loop reads the next record: TakeSoundRecords(sourceFile,
+// addresses) takes every line ahead that it can, as the loop would have taken
+// them, and returns how many. Only strict and extended loops ask it.
+template <class Writer>
+inline constexpr bool kTakesSoundRecords = requires(Writer& writer, CStdioFile& sourceFile,
+                                                    const AddressTracker& addresses) {
+  { writer.TakeSoundRecords(sourceFile, addresses) } -> std::same_as<std::uint64_t>;
+};
+
 // The loop of RunPipeline, its flags fixed when it is compiled so that the
 // per-line work of an option is not there when the option is off. Inlined
 // into the two functions below, once compiled for SSSE3 and once without.
@@ -105,6 +115,9 @@ template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
   // of its own, whose constant fields no other record's writes hide.)
   constexpr bool kSixteens = !(decoded && kReadsDecodedBytes<Writer>);
   for (Record record, sixteen;;) {
+    if constexpr (strict && extended && kTakesSoundRecords<Writer>) {
+      if (writer.TakeSoundRecords(sourceFile, addresses) > 0) recordSeen = true;
+    }
     if constexpr (kSixteens) {
       std::optional<ConvertOutcome> end;
       const auto takeSixteen = [&](const Record& taken) __attribute__((always_inline)) {

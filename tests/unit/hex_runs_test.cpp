@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "convert/records/HexRuns.h"
 #include "convert/records/TextRuns.h"
@@ -85,6 +86,47 @@ TEST(TextRuns, AllPrintableFindsAnyControlByteAtAnyPosition) {
       }
     }
   }
+}
+
+// DecodeFixedRecord (both kernels where there are two) against
+// DecodeIfHexDigits, for the headers of 3, 4 and 5 bytes: every byte value
+// at every position of the record's digits, and whatever follows them
+// within the kernel's reach.
+template <size_t kHeaderBytes>
+void CheckFixedRecord() {
+  constexpr size_t kDigits = FixedRecordDigits<kHeaderBytes>;
+  using Kernel = bool (*)(const char*, std::uint8_t*, FixedRecordFields&);
+  std::vector<Kernel> kernels{DecodeFixedRecord<kHeaderBytes>, DecodeFixedRecordPortable<kHeaderBytes>};
+#if defined(WEXAL_HAS_SSE2_KERNELS)
+  if (WEXAL_PICK_SSE2(true, false)) kernels.push_back(DecodeFixedRecordSse2<kHeaderBytes>);
+#endif
+  const std::string digits = Digits(kDigits);
+  for (size_t bad = 0; bad <= kDigits; ++bad) {
+    for (int value = 0; value < 256; ++value) {
+      // The record's digits, one of them (or, at bad == kDigits, the first
+      // character after them) replaced; then characters that are no digits.
+      std::string text = digits + std::string(kFixedRecordReach - kDigits, '\r');
+      text[bad] = static_cast<char>(value);
+      std::uint8_t expected[kDigits / 2];
+      std::uint8_t expectedSum = 0;
+      const bool isRecord = DecodeIfHexDigits(text.data(), kDigits, expected, expectedSum);
+      for (const Kernel kernel : kernels) {
+        std::uint8_t data[kFixedRecordData] = {};
+        FixedRecordFields fields{};
+        ASSERT_EQ(kernel(text.data(), data, fields), isRecord) << kHeaderBytes << ": " << bad << ", " << value;
+        if (!isRecord) continue;
+        EXPECT_EQ(fields.sum, expectedSum);
+        for (size_t i = 0; i < 8; ++i) EXPECT_EQ(fields.head >> (8 * i) & 0xFF, expected[i]) << i;
+        for (size_t i = 0; i < kFixedRecordData; ++i) EXPECT_EQ(data[i], expected[kHeaderBytes + i]) << i;
+      }
+    }
+  }
+}
+
+TEST(HexRuns, AFixedRecordIsDecodedAsAnyRunIsAndRefusedForAnyBadByte) {
+  CheckFixedRecord<3>();
+  CheckFixedRecord<4>();
+  CheckFixedRecord<5>();
 }
 
 }  // namespace

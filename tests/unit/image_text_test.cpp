@@ -1,6 +1,7 @@
 // The kernels that write lines of eight 16-bit words (vmem's lines), each
 // against a line written out by hand and against the others on every byte
-// value, for every kernel this processor runs.
+// value, for every kernel this processor runs; the one that takes the words'
+// bytes least significant first against the others given them in order.
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,28 @@ TEST(ImageText, EveryKernelWritesWhatThePortableOneWrites) {
         EXPECT_EQ(Lines(kernel, bytes, lines), expected) << NameOf(kernel) << ", " << lines;
       }
     }
+  }
+}
+
+// The kernel that takes each word's bytes least significant first writes
+// what the others write for the same words in order, where it runs.
+TEST(ImageText, TheLowByteFirstKernelWritesTheWordsInOrder) {
+  std::vector<std::uint8_t> held(65 * 16);
+  for (size_t i = 0; i < held.size(); ++i) held[i] = static_cast<std::uint8_t>(i * 37 + i / 256);
+  std::vector<std::uint8_t> inOrder(held.size());
+  for (size_t i = 0; i < held.size(); i += 2) {
+    inOrder[i] = held[i + 1];
+    inOrder[i + 1] = held[i];
+  }
+  for (const size_t lines : {size_t{1}, size_t{2}, size_t{64}, size_t{65}}) {
+    std::string out(lines * 42 + kSpacedWordsSlack + 16, '#');
+    char* const end = FormatLinesOfEightWords16LowByteFirst(held.data(), lines, out.data());
+    if (end == nullptr) {
+      EXPECT_FALSE(RunsLineKernel(LineKernel::ssse3)) << "the SSSE3 kernel runs here";
+      GTEST_SKIP() << "no low-byte-first kernel on this processor";
+    }
+    out.resize(static_cast<size_t>(end - out.data()));
+    EXPECT_EQ(out, Lines(LineKernel::portable, inOrder, lines)) << lines;
   }
 }
 

@@ -5,11 +5,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
 #include "framework/OsFile.h"
 #include "framework/StdioFile.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -93,6 +95,35 @@ TEST(MemoryFolder, StandardOutputIsHeldToTheLimitOfAFile) {
   }
   EXPECT_EQ(folder.standardOutput, "1234");
   EXPECT_TRUE(folder.files.empty());
+}
+
+// Names at the longest a file system takes, of one-, three- and four-byte
+// characters (a four-byte one is a surrogate pair in UTF-16), and names far
+// past it: a replacement's temporary name is cut to fit, never inside a
+// character, and the replacement takes the place of its path.
+TEST(Replacements, NamesAtTheLongestTakeTheirPlace) {
+  std::string four = "\xF0\x9F\x98\x80";
+  std::string longest[] = {std::string(255, 'a'), "", "", "b"};
+  for (int i = 0; i < 85; ++i) longest[1] += "\xE6\x95\xB0";  // 255 bytes
+  for (int i = 0; i < 63; ++i) longest[2] += four, longest[3] += four;  // 252 and 253 bytes
+  for (const std::string& name : longest) {
+    const TempDir folder;
+    const CString path = folder.File(name);
+    OsFile output = OsFile::CreateReplacement(path);
+    output.Write("new", 3);
+    output.Close();
+    EXPECT_EQ(ReadBytes(path), "new") << name.size();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1) << name.size();
+  }
+  const TempDir folder;
+  try {
+    OsFile output = OsFile::CreateReplacement(folder.File(std::string(4000, 'c')));
+    output.Close();
+    ADD_FAILURE() << "a name past the system's limit was created";
+  } catch (const CFileException& error) {
+    EXPECT_EQ(error.GetCause(), CFileException::Cause::pathTooLong);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));  // no temporary left
 }
 
 TEST(FileErrors, AFailedWriteSaysTheSystemsReason) {
