@@ -6,11 +6,11 @@
 // as well, about five times what ordinary pages of the same size cost; so
 // the first large page of a block is touched here, timed, and once one was
 // slow, the rest of that block and every later block take ordinary pages.
-// Once one came quickly, a block that was not to try them (the first block
-// of another image, such as a lane's) takes them too: the run has a large
+// A block's other large pages are touched when they are first written, as
+// ordinary pages are: a block holds no more pages than its bytes need. Once
+// one came quickly, a block that was not to try them (the first block of
+// another image, such as a lane's) takes them too: the run has a large
 // image, and they come quickly.
-// The others are touched when they are first written, as ordinary pages
-// are: a block holds no more pages than its bytes need.
 
 #include <sys/mman.h>
 
