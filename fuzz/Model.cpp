@@ -137,27 +137,26 @@ bool IsWhole(std::string_view text) {
 }
 
 // What one output line is made of: one record, or one piece of a record split
-// at its segment's end.
-// Its texts are views of the line's.
+// at its segment's end. Its texts are views of the line's.
 struct Piece {
   std::int64_t byteAddress = 0;
   std::string count;                    // the count written (method 2)
   std::vector<std::string_view> words;  // as taken from the line, not yet swapped
   std::string_view oddByte;             // a whole record's odd last byte, or ""
   std::string_view rest;                // what follows the words on the line
-  bool computedChecksum = false;   // method 2: oddByte and a new checksum replace rest
+  bool computedChecksum = false;        // method 2: oddByte and a new checksum replace rest
 };
 
 // A line that passed the format check, cut into its fields by position:
 // views of the input's bytes.
 struct Line {
   std::uint64_t number = 0;
-  size_t colons = 0;          // the leading colons
-  std::string_view text;      // what follows them
-  std::string_view num;       // the count, 2 characters (fewer where the line runs out)
-  std::string_view address;   // 4 characters
-  std::string_view type;      // 2 characters
-  std::string_view rest;      // all that follows the type
+  size_t colons = 0;         // the leading colons
+  std::string_view text;     // what follows them
+  std::string_view num;      // the count, 2 characters (fewer where the line runs out)
+  std::string_view address;  // 4 characters
+  std::string_view type;     // 2 characters
+  std::string_view rest;     // all that follows the type
 };
 
 // Removes the leading colons of oneLine and cuts the fields from what follows.

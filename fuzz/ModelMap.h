@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <functional>
 #include <map>
-#include <new>
 #include <utility>
 
 namespace model_memory {

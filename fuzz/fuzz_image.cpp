@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,18 +59,27 @@ struct Case {
   bool merge = false;
   std::vector<ImageModelInput> inputs;  // named in.hex for one, in0, in1, ... when merged
   std::string steps;                    // the steps, as options
+  unsigned addressMask = 0xFFF;         // of the steps' addresses above the offset
 };
 
 // The byte that, in place of the input, starts the bytes of the steps.
 constexpr std::uint8_t kStepsMark = 0xFE;
 constexpr size_t kStepsBytes = 16;
 
-// An address from two bytes, 4 KiB at most above base.
-std::uint64_t U12(const std::uint8_t* p, std::uint64_t base) { return base + ((p[0] | unsigned{p[1]} << 8) & 0xFFF); }
+// The steps' addresses are below 4 KiB above the offset for one input in
+// kWideEvery (picked by the sum of its bytes) and below 256 for the others:
+// the model fills, sums and renders one byte at a time, and a fill range of
+// 4 KiB makes an image of as many words.
+constexpr unsigned kWideEvery = 64;
+
+// An address from two bytes, at most mask above base.
+std::uint64_t Address(const std::uint8_t* p, std::uint64_t base, unsigned mask) {
+  return base + ((p[0] | unsigned{p[1]} << 8) & mask);
+}
 
 // The range from two such addresses, or none when they make none.
-std::optional<AddressRange> RangeOf(const std::uint8_t* p, std::uint64_t base) {
-  const AddressRange range{U12(p, base), U12(p + 2, base)};
+std::optional<AddressRange> RangeOf(const std::uint8_t* p, std::uint64_t base, unsigned mask) {
+  const AddressRange range{Address(p, base, mask), Address(p + 2, base, mask)};
   if (range.start >= range.end) return std::nullopt;
   return range;
 }
@@ -93,8 +103,9 @@ std::string RangeText(const AddressRange& range) {
 void TakeSteps(Case& c, const std::uint8_t* s) {
   ImageTransforms& t = c.options.steps.transforms;
   const std::uint64_t base = std::min<std::uint64_t>(c.model.offset, kAddressSpaceEnd - 0x1000);
-  if ((s[0] & 1) != 0) t.range = RangeOf(s + 2, base);
-  if ((s[0] & 2) != 0) t.fillRange = RangeOf(s + 6, base);
+  const unsigned mask = c.addressMask;
+  if ((s[0] & 1) != 0) t.range = RangeOf(s + 2, base, mask);
+  if ((s[0] & 2) != 0) t.fillRange = RangeOf(s + 6, base, mask);
   const bool interleave = (s[0] & 128) != 0 && c.merge && c.inputs.size() >= 2;
   if (interleave) {
     c.options.steps.interleave = static_cast<unsigned>(c.inputs.size());
@@ -105,8 +116,8 @@ void TakeSteps(Case& c, const std::uint8_t* s) {
   const ImageModelCrcKind& kind = kImageModelCrcKinds[s[1] % std::size(kImageModelCrcKinds)];
   if ((s[0] & 4) != 0) {
     const CrcKind* const crc = CrcNamed(std::u16string(kind.name, kind.name + std::strlen(kind.name)));
-    const CrcPlacement placement{crc, U12(s + 10, base), (s[0] & 32) != 0 ? RangeOf(s + 12, base) : std::nullopt,
-                                 (s[0] & 16) != 0};
+    const CrcPlacement placement{crc, Address(s + 10, base, mask),
+                                 (s[0] & 32) != 0 ? RangeOf(s + 12, base, mask) : std::nullopt, (s[0] & 16) != 0};
     const bool overlaps = placement.range && placement.range->Overlaps(placement.Stored());
     if (!overlaps && placement.at >= c.model.offset) t.crc = placement;
     c.model.crcName = kind.name;
@@ -189,7 +200,10 @@ Case CaseOf(const std::uint8_t* data, size_t size) {
   const size_t inputAt = stepped ? 4 + kStepsBytes : 3;
   c.input = {reinterpret_cast<const char*>(data + inputAt), size - inputAt};
   c.inputs = InputsOf(c.input, c.merge);
-  if (stepped) TakeSteps(c, data + 4);
+  if (stepped) {
+    c.addressMask = std::accumulate(data, data + size, 0u) % kWideEvery == 0 ? 0xFFF : 0xFF;
+    TakeSteps(c, data + 4);
+  }
   return c;
 }
 
