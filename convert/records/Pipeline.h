@@ -17,6 +17,7 @@
 #include "convert/records/Record.h"
 #include "convert/records/RecordCheck.h"
 #include "convert/records/RecordSource.h"
+#include "convert/records/SoundRuns.h"
 #include "framework/Cpu.h"
 #include "framework/StdioFile.h"
 
@@ -59,15 +60,11 @@ inline constexpr bool kReadsDecodedBytes = [] {
   }
 }();
 
-// Whether Writer takes the commonest lines itself, straight from the read
-// buffer, before the loop reads the next record: TakeSoundRecords(sourceFile,
-// addresses) takes every line ahead that it can, as the loop would have taken
-// them, and returns how many. Only strict and extended loops ask it.
+// Whether Writer takes the commonest lines of a strict, extended reading
+// in runs straight from the read buffer (records/SoundRuns.h), which the
+// loop then offers it before it reads each next record.
 template <class Writer>
-inline constexpr bool kTakesSoundRecords = requires(Writer& writer, CStdioFile& sourceFile,
-                                                    const AddressTracker& addresses) {
-  { writer.TakeSoundRecords(sourceFile, addresses) } -> std::same_as<std::uint64_t>;
-};
+inline constexpr bool kTakesSoundRuns = SoundRunClient<Writer>;
 
 // The loop of RunPipeline, its flags fixed when it is compiled so that the
 // per-line work of an option is not there when the option is off. Inlined
@@ -115,8 +112,8 @@ template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
   // of its own, whose constant fields no other record's writes hide.)
   constexpr bool kSixteens = !(decoded && kReadsDecodedBytes<Writer>);
   for (Record record, sixteen;;) {
-    if constexpr (strict && extended && kTakesSoundRecords<Writer>) {
-      if (writer.TakeSoundRecords(sourceFile, addresses) > 0) recordSeen = true;
+    if constexpr (strict && extended && kTakesSoundRuns<Writer>) {
+      if (TakeSoundDataRecords(sourceFile, addresses, writer) > 0) recordSeen = true;
     }
     if constexpr (kSixteens) {
       std::optional<ConvertOutcome> end;

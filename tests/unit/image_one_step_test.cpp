@@ -18,6 +18,7 @@
 #include "cli/ProblemLines.h"
 #include "convert/image/ConvertImage.h"
 #include "convert/image/ImageBuilder.h"
+#include "convert/records/SoundRuns.h"
 #include "convert/records/SrecReader.h"
 #include "tests/support/TestFiles.h"
 
@@ -250,7 +251,7 @@ bool TakesTheFirstLine(const Case& c) {
     SrecLines lines(file);
     EXPECT_TRUE(file.ReadLine());
     EXPECT_EQ(lines.TakeLine(), std::nullopt);
-    taken = builder.TakeSoundSRecords(file) > 0;
+    taken = TakeSoundSRecords(file, builder) > 0;
   } else {
     for (const bool read : {true, !c.base.empty()}) {
       if (!read) continue;
@@ -259,7 +260,7 @@ bool TakesTheFirstLine(const Case& c) {
       EXPECT_TRUE(records.NextDecoded<true>(record));
       addresses.TakeAddressRecord(record);
     }
-    taken = builder.TakeSoundRecords(file, addresses) > 0;
+    taken = TakeSoundDataRecords(file, addresses, builder) > 0;
   }
   file.Close();
   return taken;
