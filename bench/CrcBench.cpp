@@ -1,7 +1,8 @@
 // The speed of the CRCs over 16 MiB of random bytes (the size of the bench
 // image), in bytes a second: each kind on its fastest path, and the tables
-// alone for the one that has the crc32 instruction. Each value is checked
-// against the tables' before anything is timed.
+// alone for those that have a faster one (the crc32 instruction, the
+// folding). Each value is checked against the tables' before anything is
+// timed.
 //
 //   build/native/bench/wexal-bench-crc   (bench/run.sh runs it)
 
@@ -43,7 +44,8 @@ void RunCrc(benchmark::State& state, const CrcKind& kind, CrcPath path) {
     benchmark::DoNotOptimize(crc.Value());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
-  state.SetLabel(Crc(kind.parameters, path).UsesCrc32Instruction() ? "crc32 instruction" : "slicing by 16");
+  const Crc crc(kind.parameters, path);
+  state.SetLabel(crc.UsesCrc32Instruction() ? "crc32 instruction" : crc.Folds() ? "folding" : "slicing by 16");
 }
 
 }  // namespace
@@ -52,7 +54,7 @@ int main(int argc, char** argv) {
   for (const CrcKind& kind : kCrcKinds) {
     const std::string name(kind.name.begin(), kind.name.end());
     benchmark::RegisterBenchmark(name.c_str(), RunCrc, kind, CrcPath::fastest)->Unit(benchmark::kMillisecond);
-    if (Crc(kind.parameters).UsesCrc32Instruction()) {
+    if (Crc(kind.parameters).UsesCrc32Instruction() || Crc(kind.parameters).Folds()) {
       benchmark::RegisterBenchmark((name + "/portable").c_str(), RunCrc, kind, CrcPath::portable)
           ->Unit(benchmark::kMillisecond);
     }

@@ -323,5 +323,5 @@ echo "  (one-line.hex: $oneLineBytes bytes, a single line of CR-ended records; o
 WEXAL_BUILD=$build BENCH_REPS=$reps bash "$bench/images.sh"  # the memory images of --format
 WEXAL_BUILD=$build BENCH_REPS=$reps bash "$bench/inputs.sh"  # several inputs, S-records, the memory per byte
 WEXAL_BUILD=$build BENCH_REPS=$reps bash "$bench/crc.sh"  # the CRCs of --crc
-WEXAL_BUILD=$build BENCH_REPS=$reps bash "$bench/image-steps.sh"  # range, fill, crc, lanes
+WEXAL_BUILD=$build BENCH_REPS=$reps bash "$bench/image-steps.sh"  # range, fill, crc, lanes, interleave
 WEXAL_BUILD=$build BENCH_REPS=$reps bash "$bench/writers.sh"  # the record writers of --format alone

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The speed of the record writers alone (bench/ImageWriterBench.cpp): the
-# bench image of 16 MiB written as ihex, srec, quartus-hex and bin to
+# bench image of 16 MiB written as ihex, srec, quartus-hex, vmem and bin to
 # /dev/null, the median of a few repetitions of each, in ms and GB/s of
 # output. No targets: the part of bench/images.sh's times that is the
 # writing. A benchmark, not a test.

@@ -29,3 +29,15 @@ bool CpuHasSse42() {
 }
 
 #endif
+
+#if defined(WEXAL_HAS_CARRYLESS_MULTIPLY)
+
+bool CpuHasPclmul() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("pclmul") != 0 && __builtin_cpu_supports("sse4.1") != 0;
+  }();
+  return has;
+}
+
+#endif

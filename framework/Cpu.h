@@ -83,3 +83,13 @@ inline bool CpuHasSsse3() { return kCpuHasSsse3; }
 // True when the processor runs SSE4.2 instructions. Asked once, then cached.
 bool CpuHasSse42();
 #endif
+
+// The carry-less multiply (PCLMULQDQ), for CRCs by folding: on x86 with GCC
+// or clang its kernels are compiled for it alone (WEXAL_TARGET_PCLMUL) and
+// called only when CpuHasPclmul() says the processor has it.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define WEXAL_HAS_CARRYLESS_MULTIPLY 1
+#define WEXAL_TARGET_PCLMUL __attribute__((target("pclmul,sse4.1")))
+// True when the processor runs PCLMULQDQ and SSE4.1. Asked once, then cached.
+bool CpuHasPclmul();
+#endif

@@ -12,7 +12,8 @@ class PageBlock {
   // size bytes, each page mapped on first touch: zero-filled, or, taken
   // from a PageBlockReuse, whatever its last owner left in it.
   // mayTakeLargePages: in large pages while they come quickly, the first
-  // touched here. Throws std::bad_alloc.
+  // touched here; without it, only once one has come quickly (and none
+  // slowly) in this run. Throws std::bad_alloc.
   explicit PageBlock(size_t size, bool mayTakeLargePages = false);
   PageBlock(PageBlock&& other) noexcept;
   PageBlock& operator=(PageBlock&& other) noexcept;

@@ -6,8 +6,11 @@
 // as well, about five times what ordinary pages of the same size cost; so
 // the first large page of a block is touched here, timed, and once one was
 // slow, the rest of that block and every later block take ordinary pages.
-// The others are touched when they are first written, as ordinary pages
-// are: a block holds no more pages than its bytes need.
+// A block's other large pages are touched when they are first written, as
+// ordinary pages are: a block holds no more pages than its bytes need. Once
+// one came quickly, a block that was not to try them (the first block of
+// another image, such as a lane's) takes them too: the run has a large
+// image, and they come quickly.
 
 #include <sys/mman.h>
 
@@ -37,8 +40,10 @@ constexpr size_t kLargePage = size_t{2} << 20;
 // 8 ms.
 constexpr std::chrono::microseconds kSlowLargePage{1000};
 
-// Whether blocks that may take large pages ask for them: until one came slowly.
-std::atomic<bool> largePagesPay{true};
+// What the large pages of this run have shown: none touched yet, one came
+// quickly (and none slowly), or one came slowly.
+enum class LargePages : std::uint8_t { untried, quick, slow };
+std::atomic<LargePages> largePages{LargePages::untried};
 
 // Maps size bytes (a multiple of kLargePage) aligned to large pages, asks
 // for them, and touches the first, timed: when it was slow, the rest takes
@@ -55,8 +60,10 @@ std::uint8_t* MapLargePages(size_t size) {
   const auto start = std::chrono::steady_clock::now();
   *static_cast<volatile std::uint8_t*>(data) = 0;
   if (std::chrono::steady_clock::now() - start >= kSlowLargePage) {
-    largePagesPay = false;
+    largePages = LargePages::slow;
     if (size > kLargePage) ::madvise(data + kLargePage, size - kLargePage, MADV_NOHUGEPAGE);
+  } else if (largePages == LargePages::untried) {
+    largePages = LargePages::quick;
   }
   return data;
 }
@@ -67,7 +74,8 @@ std::uint8_t* MapLargePages(size_t size) {
 
 std::uint8_t* PageBlock::Map(size_t size, bool mayTakeLargePages) {
 #if defined(WEXAL_LARGE_PAGES)
-  if (mayTakeLargePages && largePagesPay && size % kLargePage == 0) {
+  const LargePages seen = largePages;
+  if (size % kLargePage == 0 && (seen == LargePages::quick || (mayTakeLargePages && seen == LargePages::untried))) {
     return MapLargePages(size);
   }
 #else

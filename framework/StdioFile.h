@@ -110,6 +110,16 @@ class CStdioFile {
     ++lineNumber_;
   }
 
+  // For a caller that took one or more whole lines from BytesAhead() itself,
+  // each ended by LF or CR LF and holding no LF, CR, 0x00 or 0x1A: next is
+  // where the line after them starts, in the buffer, and lastLine the
+  // number of the last of them.
+  void TookLinesTo(const char* next, std::uint64_t lastLine) {
+    pos_ = textEnd_ = static_cast<size_t>(next - buffer_.get());
+    inLine_ = false;
+    lineNumber_ = lastLine;
+  }
+
   // TakeLine for the next lines lines at once: size bytes of BytesAhead()
   // in all, each line with its line end, each seen by the caller as for
   // TakeLine.

@@ -8,6 +8,9 @@
 #if defined(WEXAL_HAS_CRC32_INSTRUCTION)
 #include <nmmintrin.h>
 #endif
+#if defined(WEXAL_HAS_CARRYLESS_MULTIPLY)
+#include <wmmintrin.h>
+#endif
 
 namespace {
 
@@ -58,6 +61,62 @@ WEXAL_TARGET_SSE42 std::uint32_t Crc32cInstruction(std::uint32_t crc, const std:
   for (; size > 0; --size) crc = _mm_crc32_u8(crc, *bytes++);
   return crc;
 }
+#endif
+
+// x^exponent modulo the polynomial x^32 + poly (poly's bit i the
+// coefficient of x^i).
+std::uint32_t PowerOfXModulo(std::uint32_t poly, unsigned exponent) {
+  std::uint32_t value = 1;
+  for (unsigned i = 0; i < exponent; ++i) value = (value & 0x80000000U) != 0 ? (value << 1) ^ poly : value << 1;
+  return value;
+}
+
+// Below this many bytes a reflected 32-bit CRC is taken by the tables alone.
+constexpr size_t kFoldFrom = 256;
+
+#if defined(WEXAL_HAS_CARRYLESS_MULTIPLY)
+
+// 16 bytes folded onto the 16 that lie distance bytes after them: the low
+// half times by[0], the high half times by[1], the products' sum added to
+// next. by[0] and by[1] are x^(8 distance + 32) and x^(8 distance - 32)
+// modulo the polynomial, reflected and one bit up.
+WEXAL_TARGET_PCLMUL inline __m128i FoldOnto(__m128i folded, __m128i by, __m128i next) {
+  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(folded, by, 0x00), _mm_clmulepi64_si128(folded, by, 0x11)),
+                       next);
+}
+
+WEXAL_TARGET_PCLMUL inline __m128i Load16(const std::uint8_t* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// A reflected 32-bit CRC over the first bytes of bytes (size at least 64),
+// 64 bytes a step in four lanes of 16, then the lanes and the 16-byte steps
+// left folded into one: returns how many bytes it took; into the 16 bytes
+// of residue goes a message whose CRC from a register of 0 is the CRC of
+// those bytes from register crc (the tables take it from there).
+WEXAL_TARGET_PCLMUL size_t FoldReflected32(std::uint32_t crc, const std::uint8_t* bytes, size_t size,
+                                           const std::array<std::uint64_t, 4>& foldBy, std::uint8_t* residue) {
+  const __m128i by64 = _mm_set_epi64x(static_cast<long long>(foldBy[1]), static_cast<long long>(foldBy[0]));
+  const __m128i by16 = _mm_set_epi64x(static_cast<long long>(foldBy[3]), static_cast<long long>(foldBy[2]));
+  __m128i lane0 = _mm_xor_si128(Load16(bytes), _mm_cvtsi32_si128(static_cast<int>(crc)));
+  __m128i lane1 = Load16(bytes + 16);
+  __m128i lane2 = Load16(bytes + 32);
+  __m128i lane3 = Load16(bytes + 48);
+  size_t at = 64;
+  for (; size - at >= 64; at += 64) {
+    lane0 = FoldOnto(lane0, by64, Load16(bytes + at));
+    lane1 = FoldOnto(lane1, by64, Load16(bytes + at + 16));
+    lane2 = FoldOnto(lane2, by64, Load16(bytes + at + 32));
+    lane3 = FoldOnto(lane3, by64, Load16(bytes + at + 48));
+  }
+  __m128i folded = FoldOnto(lane0, by16, lane1);
+  folded = FoldOnto(folded, by16, lane2);
+  folded = FoldOnto(folded, by16, lane3);
+  for (; size - at >= 16; at += 16) folded = FoldOnto(folded, by16, Load16(bytes + at));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(residue), folded);
+  return at;
+}
+
 #endif
 
 }  // namespace
@@ -116,9 +175,19 @@ Crc::Crc(const CrcParameters& parameters, CrcPath path) : parameters_(parameters
   instruction_ = path == CrcPath::fastest && width == 32 && parameters.poly == kCrc32cPoly &&
                  parameters.reflectIn && CpuHasSse42();
 #else
-  (void)path;
   (void)kCrc32cPoly;
 #endif
+#if defined(WEXAL_HAS_CARRYLESS_MULTIPLY)
+  folds_ = path == CrcPath::fastest && !instruction_ && width == 32 && parameters.reflectIn && CpuHasPclmul();
+  if (folds_) {
+    const unsigned exponents[4] = {512 + 32, 512 - 32, 128 + 32, 128 - 32};
+    for (size_t i = 0; i < foldBy_.size(); ++i) {
+      foldBy_[i] = std::uint64_t{Reflect(PowerOfXModulo(parameters.poly, exponents[i]), 32)} << 1;
+    }
+  }
+#endif
+  (void)path;
+  (void)kFoldFrom;
 }
 
 void Crc::Update(const std::uint8_t* bytes, size_t size) {
@@ -210,13 +279,22 @@ std::uint32_t Crc::Value() const {
 void Crc::UpdateReflected(const std::uint8_t* bytes, size_t size) {
   const auto& t = tables_;
   std::uint32_t crc = register_;
-  for (; size >= 16; size -= 16, bytes += 16) {
-    const std::uint32_t a = crc ^ LoadLittleEndian32(bytes);
-    crc = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^
-          t[11][bytes[4]] ^ t[10][bytes[5]] ^ t[9][bytes[6]] ^ t[8][bytes[7]] ^ t[7][bytes[8]] ^
-          t[6][bytes[9]] ^ t[5][bytes[10]] ^ t[4][bytes[11]] ^ t[3][bytes[12]] ^ t[2][bytes[13]] ^
-          t[1][bytes[14]] ^ t[0][bytes[15]];
+  const auto sixteen = [&t](std::uint32_t from, const std::uint8_t* at) {
+    const std::uint32_t a = from ^ LoadLittleEndian32(at);
+    return t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^ t[11][at[4]] ^
+           t[10][at[5]] ^ t[9][at[6]] ^ t[8][at[7]] ^ t[7][at[8]] ^ t[6][at[9]] ^ t[5][at[10]] ^ t[4][at[11]] ^
+           t[3][at[12]] ^ t[2][at[13]] ^ t[1][at[14]] ^ t[0][at[15]];
+  };
+#if defined(WEXAL_HAS_CARRYLESS_MULTIPLY)
+  if (folds_ && size >= kFoldFrom) {
+    std::uint8_t residue[16];
+    const size_t folded = FoldReflected32(crc, bytes, size, foldBy_, residue);
+    crc = sixteen(0, residue);
+    bytes += folded;
+    size -= folded;
   }
+#endif
+  for (; size >= 16; size -= 16, bytes += 16) crc = sixteen(crc, bytes);
   for (; size > 0; --size) crc = t[0][(crc ^ *bytes++) & 0xFF] ^ (crc >> 8);
   register_ = crc;
 }

@@ -4,8 +4,9 @@
 // polynomial, initial value, bits reflected in and out, final xor).
 //
 // The portable path reads 16 bytes a step (slicing by 16); for CRC-32C the
-// processor's crc32 instruction is taken where it has one, chosen at run
-// time.
+// processor's crc32 instruction is taken where it has one, and for the
+// other reflected 32-bit CRCs (CRC-32) long runs are folded 64 bytes a step
+// by carry-less multiplies where it has those, chosen at run time.
 
 #include <array>
 #include <cstddef>
@@ -49,7 +50,7 @@ const CrcKind* CrcNamed(std::u16string_view name);
 std::u16string_view CrcNames();
 
 enum class CrcPath : std::uint8_t {
-  fastest,   // the crc32 instruction when it computes this CRC and the processor has it
+  fastest,   // the crc32 instruction or the folding where they compute this CRC and the processor has them
   portable,  // the tables alone
 };
 
@@ -68,6 +69,8 @@ class Crc {
 
   // True when Update runs the processor's crc32 instruction.
   bool UsesCrc32Instruction() const { return instruction_; }
+  // True when Update folds long runs by carry-less multiplies.
+  bool Folds() const { return folds_; }
 
  private:
   void UpdateReflected(const std::uint8_t* bytes, size_t size);
@@ -75,6 +78,10 @@ class Crc {
 
   CrcParameters parameters_;
   bool instruction_ = false;
+  bool folds_ = false;
+  // The folding's multipliers: x^(512 + 32), x^(512 - 32), x^(128 + 32) and
+  // x^(128 - 32) modulo the polynomial, reflected, one bit up.
+  std::array<std::uint64_t, 4> foldBy_{};
   // Reflected CRCs keep the register in its low bits, reflected; the others
   // keep it in the high bits.
   std::uint32_t register_ = 0;

@@ -7,7 +7,9 @@
 // settled when the image is finished. The bounds are checked the same way
 // for every kind of input (CheckBounds).
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "convert/records/AddressTracker.h"
@@ -15,7 +17,6 @@
 #include "convert/image/ImageLayout.h"
 #include "convert/Problem.h"
 #include "convert/records/Record.h"
-#include "framework/StdioFile.h"
 
 // The byte addresses an image takes: from first up to, not including, end;
 // a byte from end on is the problem pastEnd, whose number is pastEndNumber.
@@ -67,21 +68,60 @@ class ImageBuilder {
     return WriteInPieces(record, placement);
   }
 
-  // The one-step path of the commonest lines: takes those ahead in the read
-  // buffer that are sound data records of 16 bytes (one colon, hex digits,
-  // count 10, type 00, the right checksum, LF or CR LF), each placed whole by
-  // addresses and inside the bounds, straight from the buffer into the
-  // image, as Write would put them; stops at the first other line, leaving
-  // it to the pipeline. Returns how many it took.
-  // Called once for each run of such lines, so kept out of the pipeline's
-  // loop: its own registers for its own loop.
-  [[gnu::noinline]] std::uint64_t TakeSoundRecords(CStdioFile& sourceFile, const AddressTracker& addresses);
+  // A run of records of 16 bytes from the one-step reading
+  // (records/SoundRuns.h), their data digits at one column, each on the
+  // line after the one before, put as Write and Data put them: those that
+  // continue the image's last piece are copied straight after it, and taken
+  // into the image at Finish.
+  class Run {
+   public:
+    Run(ImageBuilder& builder, std::uint16_t column)
+        : image_(builder.image_), input_(builder.input_), column_(column) {
+      // The first addresses whose 16 bytes are all inside the bounds.
+      if (builder.bounds_.end - builder.bounds_.first >= kBytes) {
+        lowest_ = builder.bounds_.first;
+        highest_ = builder.bounds_.end - kBytes;
+      }
+    }
 
-  // TakeSoundRecords for S-records: the S1, S2 and S3 records of 16 data
-  // bytes (hex digits, the right count and checksum, LF or CR LF) inside the
-  // bounds, as Data would put them; stops at the first other line. Returns
-  // how many it took: the reader counts them as data records.
-  [[gnu::noinline]] std::uint64_t TakeSoundSRecords(CStdioFile& sourceFile);
+    bool Takes(std::uint64_t address) const { return address >= lowest_ && address <= highest_; }
+
+    [[gnu::always_inline]] void Put(std::uint64_t address, const std::uint8_t* data, std::uint64_t line) {
+      if (room_ == 0 || address != address_) {
+        Finish();
+        const ByteSource source{input_, line, column_, false};
+        room_ = image_.ContinuingRecords(address, kBytes, source, at_);
+        if (room_ == 0) {
+          image_.Put(address, data, kBytes, source);  // a piece of its own
+          return;
+        }
+        address_ = address;
+      }
+      std::memcpy(at_, data, kBytes);
+      at_ += kBytes;
+      address_ += kBytes;
+      --room_;
+      ++records_;
+    }
+
+    void Finish() {
+      image_.TakeContinuing(kBytes, records_);
+      records_ = 0;
+    }
+
+   private:
+    static constexpr size_t kBytes = 16;
+    ByteImage& image_;
+    std::uint16_t input_;
+    std::uint16_t column_;
+    std::uint64_t lowest_ = 1;    // none when the bounds hold fewer than 16 bytes
+    std::uint64_t highest_ = 0;
+    std::uint8_t* at_ = nullptr;  // where the next record's bytes go when it continues the piece
+    std::uint64_t address_ = 0;   // the address such a record has
+    size_t room_ = 0;             // how many more fit there
+    size_t records_ = 0;          // copied there, not yet taken
+  };
+  Run RunAt(std::uint16_t column) { return Run(*this, column); }
 
   // The data of a record of another kind (an S-record), the same way.
   std::optional<Problem> Data(std::uint64_t address, const std::uint8_t* bytes, size_t size, std::uint64_t line,
@@ -99,12 +139,6 @@ class ImageBuilder {
   bool Inside(std::uint64_t address, size_t count) const {
     return address >= bounds_.first && address < bounds_.end && count <= bounds_.end - address;
   }
-
-  // TakeSoundSRecords' run of records with addresses of kAddressBytes
-  // bytes: those from at in ahead, the first on line firstLine. Moves at
-  // past them; returns how many.
-  template <size_t kAddressBytes>
-  std::uint64_t TakeSoundSRecordsOf(std::string_view ahead, std::uint64_t firstLine, size_t& at);
 
   // Write's record split at a segment's end, or with bytes outside the bounds.
   std::optional<Problem> WriteInPieces(const Record& record, const Placement& placement);

@@ -60,7 +60,10 @@ class AddressTracker {
     placement.firstAddress = base_ + record.address;
     placement.extended = true;
     if (segmented_ && record.address >= 0 && std::int64_t{record.address} + record.count > kSegmentSize) {
-      placement = SplitAtSegmentEnd(record, placement);
+      // (A copy, made only here: the caller's record is then seen by no
+      // call, and its fields stay in registers.)
+      const Record copy = record;
+      placement = SplitAtSegmentEnd(copy, placement);
     }
     return placement;
   }
@@ -84,5 +87,6 @@ Problem OddAddress(const Record& record, Placement placement);
 // an odd byte address.
 [[gnu::always_inline]] inline std::optional<Problem> CheckWordAlignment(const Record& record, const Placement& placement) {
   if (record.count < 1 || placement.firstAddress % 2 == 0) return std::nullopt;
-  return OddAddress(record, placement);
+  const Record copy = record;  // (made only here, as in AddressTracker::Place)
+  return OddAddress(copy, placement);
 }

@@ -3,6 +3,9 @@
 // library's strtol reads them with base 16. Pure functions on a few bytes: no
 // allocation, no failure.
 
+#include <array>
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -11,13 +14,26 @@
 // ParseHexField for a field that is not all hex digits.
 [[gnu::cold]] std::int32_t ParseHexFieldInFull(std::string_view field);
 
-// The value of the four hex digits at four (0 to 0xFFFF), or -1 when any of
-// them is not a hex digit.
+// What each byte adds to the value of four hex digits in each place, the
+// first digit's first: its value as a digit shifted to the place, or, for a
+// byte that is not a hex digit, the sign bit (so that any one of them makes
+// the whole negative).
+inline constexpr std::array<std::array<std::int32_t, 256>, 4> kHexWordPlaces = [] {
+  std::array<std::array<std::int32_t, 256>, 4> table{};
+  for (size_t place = 0; place < 4; ++place) {
+    for (size_t c = 0; c < 256; ++c) {
+      const int digit = kHexDigitValue[c];
+      table[place][c] = digit < 0 ? INT32_MIN : digit << (12 - 4 * place);
+    }
+  }
+  return table;
+}();
+
+// The value of the four hex digits at four (0 to 0xFFFF), or a negative
+// number when any of them is not a hex digit.
 [[gnu::always_inline]] inline std::int32_t HexWordValue(const char* four) {
-  const int d0 = HexDigitValue(four[0]), d1 = HexDigitValue(four[1]);
-  const int d2 = HexDigitValue(four[2]), d3 = HexDigitValue(four[3]);
-  if ((d0 | d1 | d2 | d3) < 0) return -1;
-  const int value = d0 << 12 | d1 << 8 | d2 << 4 | d3;
+  const auto place = [four](size_t i) { return kHexWordPlaces[i][static_cast<unsigned char>(four[i])]; };
+  const std::int32_t value = place(0) | place(1) | place(2) | place(3);
   if (value > 0xFFFF) __builtin_unreachable();  // what the caller may count on
   return value;
 }

@@ -17,6 +17,7 @@
 #include "convert/records/Record.h"
 #include "convert/records/RecordCheck.h"
 #include "convert/records/RecordSource.h"
+#include "convert/records/SoundRuns.h"
 #include "framework/Cpu.h"
 #include "framework/StdioFile.h"
 
@@ -59,15 +60,11 @@ inline constexpr bool kReadsDecodedBytes = [] {
   }
 }();
 
-// Whether Writer takes the commonest lines itself, straight from the read
-// buffer, before the loop reads the next record: TakeSoundRecords(sourceFile,
-// addresses) takes every line ahead that it can, as the loop would have taken
-// them, and returns how many. Only strict and extended loops ask it.
+// Whether Writer takes the commonest lines of a strict, extended reading
+// in runs straight from the read buffer (records/SoundRuns.h), which the
+// loop then offers it before it reads each next record.
 template <class Writer>
-inline constexpr bool kTakesSoundRecords = requires(Writer& writer, CStdioFile& sourceFile,
-                                                    const AddressTracker& addresses) {
-  { writer.TakeSoundRecords(sourceFile, addresses) } -> std::same_as<std::uint64_t>;
-};
+inline constexpr bool kTakesSoundRuns = SoundRunClient<Writer>;
 
 // The loop of RunPipeline, its flags fixed when it is compiled so that the
 // per-line work of an option is not there when the option is off. Inlined
@@ -91,7 +88,8 @@ template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
       recordSeen = true;
     }
     if (strict ? !IsSoundDataRecord(record) : !record.PassesFormatCheck()) {
-      if (std::optional<Problem> problem = strict ? CheckStrictly(record) : CheckFormat(record)) {
+      const Record copy = record;  // (made only here, as in AddressTracker::Place)
+      if (std::optional<Problem> problem = strict ? CheckStrictly(copy) : CheckFormat(copy)) {
         return stop(*problem);
       }
     }
@@ -108,18 +106,25 @@ template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
     if (std::optional<Problem> problem = writer.Write(record, placement, sink)) return stop(*problem);
     return std::nullopt;
   };
-  // The commonest record, a data record of 16 bytes, has a loop body of its
-  // own (NextSixteen), where what the reader knows of it is known to the
-  // checks and the writer too; unless the writer reads decoded bytes.
+  // The commonest record, a data record of 16 bytes, has a loop of its own
+  // (TakeSixteens), where what the reader knows of it is known to the checks
+  // and the writer too; unless the writer reads decoded bytes. (In a record
+  // of its own, whose constant fields no other record's writes hide.)
   constexpr bool kSixteens = !(decoded && kReadsDecodedBytes<Writer>);
-  // (A record of its own, that no call sees: its fields stay in registers.)
   for (Record record, sixteen;;) {
-    if constexpr (strict && extended && kTakesSoundRecords<Writer>) {
-      if (writer.TakeSoundRecords(sourceFile, addresses) > 0) recordSeen = true;
+    if constexpr (strict && extended && kTakesSoundRuns<Writer>) {
+      if (TakeSoundDataRecords(sourceFile, addresses, writer) > 0) recordSeen = true;
     }
-    if (kSixteens && records.template NextSixteen<decoded>(sixteen)) {
-      if (std::optional<ConvertOutcome> end = take(sixteen)) return *end;
-      continue;
+    if constexpr (kSixteens) {
+      std::optional<ConvertOutcome> end;
+      const auto takeSixteen = [&](const Record& taken) __attribute__((always_inline)) {
+        if (std::optional<ConvertOutcome> ended = take(taken)) {
+          end = ended;
+          return false;
+        }
+        return true;
+      };
+      if (!records.template TakeSixteens<decoded>(sixteen, takeSixteen)) return *end;
     }
     if (!(decoded ? records.template NextDecoded<kReadsDecodedBytes<Writer>>(record) : records.Next(record))) break;
     if (std::optional<ConvertOutcome> end = take(record)) return *end;

@@ -31,34 +31,43 @@ class RecordSource {
 
   // The commonest line of all, taken with every step fixed in size: a data
   // record of 16 bytes (":10", four hex digits of address, "00", 32 data
-  // characters and a checksum of two), LF or CR LF, nothing but printable
-  // bytes, the line and a few bytes after it in the read buffer. Reads it
-  // into record as Next does (with decode, as NextDecoded<false> does, and
-  // then only when all its characters are hex digits) and returns true;
-  // false, having read nothing, for any other line. Never throws.
-  template <bool decode>
-  [[gnu::always_inline]] bool NextSixteen(Record& record) {
+  // characters and a checksum of two, SixteenLine.h), LF or CR LF, nothing
+  // but printable bytes, the line and a few bytes after it in the read
+  // buffer. Takes such lines one after another from here on, each read into
+  // record as Next does (with decode, as NextDecoded<false> does, and then
+  // only when all its characters are hex digits) and handed to take, until
+  // take returns false (then false) or the next line is another (then true,
+  // that line not read). The reader's place is kept in registers while take
+  // runs, and told to the text reader before each call. Never throws but
+  // what take throws.
+  template <bool decode, class Take>
+  [[gnu::always_inline]] bool TakeSixteens(Record& record, const Take& take) {
     const std::string_view ahead = sourceFile_.BytesAhead();
-    if (ahead.size() < kSixteenAhead) return false;
-    const char* const line = ahead.data();
-    size_t lineEnd = 1;
-    if (line[kSixteenTextEnd] != '\n') {
-      if (line[kSixteenTextEnd] != '\r' || line[kSixteenTextEnd + 1] != '\n') return false;
-      lineEnd = 2;
+    const char* line = ahead.data();
+    const char* const end = line + ahead.size();
+    std::uint64_t lineNumber = sourceFile_.LineNumber();
+    while (end - line >= static_cast<std::ptrdiff_t>(kSixteenAhead)) {
+      size_t lineEnd = 1;
+      if (line[kSixteenTextEnd] != '\n') {
+        if (line[kSixteenTextEnd] != '\r' || line[kSixteenTextEnd + 1] != '\n') return true;
+        lineEnd = 2;
+      }
+      const std::int32_t address = SixteenLineAddress<decode>(line, record.byteSum);
+      if (address < 0) return true;
+      if constexpr (decode) record.decoded = true;
+      const char* const next = line + kSixteenTextEnd + lineEnd;
+      sourceFile_.TookLinesTo(next, ++lineNumber);
+      record.line = lineNumber;
+      record.colons = 1;
+      record.emptyLine = false;
+      record.text = {line + 1, kSixteenTextEnd - 1};
+      record.restSource = nullptr;
+      record.count = 16;
+      record.address = address;
+      record.type = RecordType::data;
+      if (!take(record)) return false;
+      line = next;
     }
-    const std::int32_t address = SixteenLineAddress<decode>(line, record.byteSum);
-    if (address < 0) return false;
-    if constexpr (decode) record.decoded = true;
-    sourceFile_.TakeLine(kSixteenTextEnd, lineEnd);
-
-    record.line = sourceFile_.LineNumber();
-    record.colons = 1;
-    record.emptyLine = false;
-    record.text = {line + 1, kSixteenTextEnd - 1};
-    record.restSource = nullptr;
-    record.count = 16;
-    record.address = address;
-    record.type = RecordType::data;
     return true;
   }
 
@@ -81,7 +90,7 @@ class RecordSource {
   static constexpr size_t kShortestRecordLine = 1 + kDataAt + 2 + 1;
 
   // Where the line end of a record of 16 bytes is, and how many bytes
-  // NextSixteen wants in the buffer: the line with CR LF.
+  // TakeSixteens wants in the buffer: the line with CR LF.
   static constexpr size_t kSixteenTextEnd = kSixteenLineText;
   static constexpr size_t kSixteenAhead = kSixteenTextEnd + 2;
 

@@ -35,33 +35,23 @@ inline std::int32_t SixteenLineAddressPortable(const char* line, std::uint8_t& s
 
 #if defined(WEXAL_HAS_SSE2_KERNELS)
 
-// SixteenLineAddressPortable<true> in three blocks of sixteen characters
-// after the colon (the last overlapping the one before it), checked and
-// summed as hex digits (SumIfHexDigitsSse2's way); the count and type
-// compared with "10" and "00", and the address taken from the first block's
-// digit values.
+// SixteenLineAddressPortable<true> with the fields read one at a time (the
+// count and type compared with "10" and "00", the address's and checksum's
+// digits looked up) and the 32 data digits checked and summed in two blocks
+// of sixteen (SumIfHexDigitsSse2's way).
 WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline std::int32_t SixteenLineAddressDecodedSse2(const char* line,
                                                                                    std::uint8_t& sum) {
-  if (line[0] != ':') return -1;
-  const __m128i first = Load16Sse2(line + 1);
-  // Bits 0, 1, 6 and 7 of the mask: the count "10" and the type "00".
-  const __m128i shape = _mm_setr_epi8('1', '0', 0, 0, 0, 0, '0', '0', 0, 0, 0, 0, 0, 0, 0, 0);
-  constexpr int kShapeBits = 0xC3;
-  const int shapeMask = _mm_movemask_epi8(_mm_cmpeq_epi8(first, shape)) & kShapeBits;
+  if (std::memcmp(line, ":10", 3) != 0 || std::memcmp(line + 7, "00", 2) != 0) return -1;
+  const std::int32_t address = HexWordValue(line + 3);
+  const int checksum = HexPairValue(line + kSixteenLineText - 2);
+  if ((address | checksum) < 0) return -1;
   __m128i bad = _mm_setzero_si128();
-  const __m128i values = HexDigitValuesSse2(first, bad);
-  const __m128i valuesAfter = HexDigitValuesSse2(Load16Sse2(line + 17), bad);
-  // Of the last block, the ten characters after the second's.
-  const __m128i valuesLast = _mm_and_si128(HexDigitValuesSse2(Load16Sse2(line + 27), bad), FreshPairsSse2(10));
-  const int hexMask = _mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128()));
-  const __m128i totals = _mm_add_epi8(_mm_add_epi8(values, valuesAfter), valuesLast);
-  sum = SumOfLanesSse2(_mm_add_epi16(_mm_slli_epi16(totals, 4), _mm_srli_epi16(totals, 8)));
-  if (hexMask != 0xFFFF || shapeMask != kShapeBits) return -1;
-  // The address's four digit values, one a byte, first digit lowest: two
-  // bytes of a digit pair each, then the two bytes.
-  const auto digits = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(values, 2)));
-  const std::uint32_t pairs = (digits & 0x000F000Fu) << 4 | (digits >> 8 & 0x000F000Fu);
-  return static_cast<std::int32_t>((pairs & 0xFFu) << 8 | (pairs >> 16 & 0xFFu));
+  const __m128i totals =
+      _mm_add_epi8(HexDigitValuesSse2(Load16Sse2(line + 9), bad), HexDigitValuesSse2(Load16Sse2(line + 25), bad));
+  if (!NoneBadSse2(bad)) return -1;
+  const std::uint8_t dataSum = SumOfLanesSse2(_mm_add_epi16(_mm_slli_epi16(totals, 4), _mm_srli_epi16(totals, 8)));
+  sum = static_cast<std::uint8_t>(0x10 + (address >> 8) + (address & 0xFF) + dataSum + checksum);
+  return address;
 }
 
 #endif

@@ -90,8 +90,8 @@ class SrecLines {
 
   bool Ended() const { return ended_; }
 
-  // Counts records data records taken past this reader (SrecDataSink's
-  // TakeSoundSRecords).
+  // Counts records data records taken past this reader (TakeSoundSRecords,
+  // records/SoundRuns.h).
   void CountDataRecords(std::uint64_t records) { dataRecords_ += records; }
 
  private:
@@ -127,15 +127,6 @@ class SrecLines {
   bool ended_ = false;
 };
 
-// Whether Sink takes the commonest lines itself, straight from the read
-// buffer, before the reader reads the next line: TakeSoundSRecords(sourceFile)
-// takes every sound data record ahead that it can, as the reader would have
-// taken them, and returns how many.
-template <class Sink>
-inline constexpr bool kTakesSoundSRecords = requires(Sink& sink, CStdioFile& sourceFile) {
-  { sink.TakeSoundSRecords(sourceFile) } -> std::same_as<std::uint64_t>;
-};
-
 // Reads sourceFile's S-records, their data into data. lineStarted: the
 // first line is read already (ReadLine), none of it consumed. Problems go
 // to sink; the first that is not a warning stops the file and is returned.
@@ -149,9 +140,9 @@ ConvertOutcome ReadSRecords(CStdioFile& sourceFile, bool lineStarted, Sink& data
     return ConvertOutcome{problem};
   };
   for (bool started = lineStarted;; started = false) {
-    if constexpr (kTakesSoundSRecords<Sink>) {
+    if constexpr (SoundRunClient<Sink>) {
       if (!started && !lines.Ended()) {
-        if (const std::uint64_t taken = data.TakeSoundSRecords(sourceFile); taken > 0) {
+        if (const std::uint64_t taken = TakeSoundSRecords(sourceFile, data); taken > 0) {
           lines.CountDataRecords(taken);
           recordSeen = true;
         }

@@ -1,14 +1,15 @@
 #include "convert/words/PlainWarnings.h"
 
-void PlainWarnings::NoteRare(const Record& record, bool addressType) {
+void PlainWarnings::NoteRare(std::uint64_t line, RecordType type, std::int32_t count, std::int32_t address,
+                             bool addressType) {
   if (addressType) {
     // Method 2 changes the value only where there is a whole word to swap.
-    if (!swapsAddressValue_ || record.count >= 2) addressRecords_.Add(record.line);
+    if (!swapsAddressValue_ || count >= 2) addressRecords_.Add(line);
     return;
   }
-  if (record.type != RecordType::data || record.count < 1) return;
-  if (dropsOddByte_ && record.count % 2 == 1) droppedOddBytes_.Add(record.line);
-  if (record.address % 2 != 0) oddAddresses_.Add(record.line);
+  if (type != RecordType::data || count < 1) return;
+  if (dropsOddByte_ && count % 2 == 1) droppedOddBytes_.Add(line);
+  if (address % 2 != 0) oddAddresses_.Add(line);
 }
 
 void PlainWarnings::Report(ProblemSink& sink) const {

@@ -31,7 +31,7 @@ class PlainWarnings {
     if (!addressType && ((static_cast<unsigned>(record.count) | static_cast<unsigned>(record.address)) & 1u) == 0) {
       return;
     }
-    NoteRare(record, addressType);
+    NoteRare(record.line, record.type, record.count, record.address, addressType);
   }
 
   // Reports one warning for each kind seen (addressRecord, droppedOddByte,
@@ -47,7 +47,9 @@ class PlainWarnings {
     }
   };
 
-  void NoteRare(const Record& record, bool addressType);
+  // The fields by value, so that no call sees the record: its fields stay
+  // in registers.
+  void NoteRare(std::uint64_t line, RecordType type, std::int32_t count, std::int32_t address, bool addressType);
   static void ReportTally(ProblemKind kind, const Tally& tally, ProblemSink& sink);
 
   bool dropsOddByte_;

@@ -33,7 +33,8 @@ class WordLineWriter {
                                                      ProblemSink& warnings) {
     if (!placement.extended) plainWarnings_.Note(record);
     if (placement.Splits(record) || (placement.extended && record.count % 2 == 1)) {
-      WriteExtended(record, placement, warnings);
+      const Record copy = record;  // (made only here, as in AddressTracker::Place)
+      WriteExtended(copy, placement, warnings);
     } else if (record.IsExact()) {
       // The commonest record, of 16 bytes, written by code of its own.
       if (record.count == 16) {

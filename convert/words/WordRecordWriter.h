@@ -39,7 +39,8 @@ class WordRecordWriter {
   [[gnu::always_inline]] std::optional<Problem> Write(const Record& record, const Placement& placement, ProblemSink&) {
     if (!placement.extended) plainWarnings_.Note(record);
     if (placement.Splits(record)) {
-      WritePieces(record, placement);
+      const Record copy = record;  // (made only here, as in AddressTracker::Place)
+      WritePieces(copy, placement);
       return std::nullopt;
     }
     const std::uint32_t wordAddress = WordAddressOf(placement.firstAddress);
@@ -57,7 +58,8 @@ class WordRecordWriter {
     if (fixChecksums_ && record.IsWholeWithSum(bodySum)) {
       WriteRecordLine(record, wordAddress, placement.extended, &bodySum);
     } else if (record.RestInFile()) {
-      WriteLongLine(record, wordAddress, placement.extended);
+      const Record copy = record;  // (made only here, as in AddressTracker::Place)
+      WriteLongLine(copy, wordAddress, placement.extended);
     } else {
       WriteRecordLine(record, wordAddress, placement.extended, nullptr);
     }

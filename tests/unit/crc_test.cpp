@@ -82,6 +82,21 @@ TEST(Crc, BothPathsMatchTheModelAtEveryAlignmentAndLength) {
   }
 }
 
+// Lengths at which long runs are folded (from 256 bytes on), past a few
+// 64-byte steps and 16-byte steps, from every start within 16 bytes.
+TEST(Crc, TheFoldedRunsMatchTheModelAtEveryAlignmentAndLength) {
+  const std::vector<std::uint8_t> bytes = RandomBytes(600, 3);
+  for (const CrcKind& kind : kCrcKinds) {
+    for (size_t start = 0; start < 16; ++start) {
+      for (size_t size = 250; size <= 420; ++size) {
+        ASSERT_EQ(CrcOf(kind.parameters, CrcPath::fastest, bytes.data() + start, size),
+                  BitwiseCrc(kind.parameters, bytes.data() + start, size))
+            << std::string(kind.name.begin(), kind.name.end()) << " start " << start << " size " << size;
+      }
+    }
+  }
+}
+
 // Large random buffers, fed in uneven pieces: the same as in one piece.
 TEST(Crc, PiecesGiveTheValueOfTheWhole) {
   const std::vector<std::uint8_t> bytes = RandomBytes(1 << 20, 2);
@@ -147,6 +162,21 @@ TEST(Crc, TheInstructionIsTakenForCrc32cWhereTheProcessorHasIt) {
   }
 #else
   GTEST_SKIP() << "no crc32 instruction on this processor family";
+#endif
+}
+
+// Where the processor multiplies without carries, the fast path of the
+// other reflected 32-bit CRC (crc32) folds, and no other kind does.
+TEST(Crc, CrcThirtyTwoFoldsWhereTheProcessorMultipliesWithoutCarries) {
+#if defined(WEXAL_HAS_CARRYLESS_MULTIPLY)
+  if (!CpuHasPclmul()) GTEST_SKIP() << "no PCLMULQDQ here";
+  for (const CrcKind& kind : kCrcKinds) {
+    const bool instruction = Crc(kind.parameters).UsesCrc32Instruction();
+    EXPECT_EQ(Crc(kind.parameters).Folds(), kind.name == u"crc32" || (kind.name == u"crc32c" && !instruction));
+    EXPECT_FALSE(Crc(kind.parameters, CrcPath::portable).Folds());
+  }
+#else
+  GTEST_SKIP() << "no carry-less multiply on this processor family";
 #endif
 }
 

@@ -18,6 +18,7 @@
 #include "cli/ProblemLines.h"
 #include "convert/image/ConvertImage.h"
 #include "convert/image/ImageBuilder.h"
+#include "convert/records/SoundRuns.h"
 #include "convert/records/SrecReader.h"
 #include "tests/support/TestFiles.h"
 
@@ -72,13 +73,14 @@ struct Outcome {
 };
 
 // The input a.hex (and, when there is one, a second input b.hex after it)
-// in dir into one ihex image of at most depth bytes, read with a buffer of
-// readBuffer bytes.
-Outcome Read(const TempDir& dir, bool second, size_t readBuffer, std::uint64_t depth) {
+// in dir into one ihex image of at most depth bytes from offset on, read
+// with a buffer of readBuffer bytes.
+Outcome Read(const TempDir& dir, bool second, size_t readBuffer, std::uint64_t depth, std::uint64_t offset) {
   std::vector<ImageInput> inputs{{dir.File("a.hex"), std::nullopt}};
   if (second) inputs.push_back({dir.File("b.hex"), std::nullopt});
   ImageOptions options = ImageOf(ImageFormat::ihex, 8);
   options.layout.depth = depth;
+  options.layout.offset = offset;
   struct Recorder final : ProblemSink {
     std::vector<InputName> names;
     std::vector<std::string> lines;
@@ -107,6 +109,7 @@ struct Case {
   bool taken;         // the one-step path takes the first of the lines
   bool ends = true;   // followed by the end record
   std::uint64_t depth = 0x100000;
+  std::uint64_t offset = 0;  // of the image (the first record is below it when it is not 0)
 };
 
 // A character that is no hex digit at each of columns in the line.
@@ -145,6 +148,9 @@ std::vector<Case> IntelCases() {
       {"a linear base", LinearBase(0x0001), DataRecord(0xFFF0, 16) + DataRecord(0x0000, 16), true},
       {"past the depth", "", DataRecord(0x0010, 16), false, true, 0x18},
       {"up to the depth", "", DataRecord(0x0010, 16), true, true, 0x20},
+      {"a depth of 8 bytes", "", DataRecord(0x0000, 16), false, true, 8},
+      {"at the offset", "", DataRecord(0x0010, 16), true, true, 0x100000, 0x10},
+      {"a byte below the offset", "", DataRecord(0x000F, 16), false, true, 0x100000, 0x10},
       {"the same bytes at the same address again", "", HexRecord(0x0000, Sixteen(0x01)), true},
       {"other bytes at the same address", "", HexRecord(0x0000, Sixteen(0x02)), true},
       {"a record below the one before", "", DataRecord(0x0008, 16) + DataRecord(0x0000, 16), true},
@@ -202,6 +208,9 @@ std::vector<Case> SrecCases() {
       {"0x00 after the checksum", "", kS1.substr(0, 42) + "\0\r\n"s, false},
       {"past the depth", "", kS3, false, true, 0x18},
       {"up to the depth", "", kS1, true, true, 0x20},
+      {"a depth of 8 bytes", "", SData('1', 0x0000, 16), false, true, 8},
+      {"at the offset", "", kS2, true, true, 0x100000, 0x10},
+      {"a byte below the offset", "", SData('3', 0x000F, 16), false, true, 0x100000, 0x10},
       {"other bytes at the same address", "", SRecord('2', 0x0000, Sixteen(0x02)), true},
       {"a record below the one before", "", SData('3', 0x0008, 16) + SData('1', 0x0000, 16), true},
       {"an address above 4 GiB less 16", "", SData('3', 0xFFFFFFF8, 16), false},
@@ -234,6 +243,7 @@ bool TakesTheFirstLine(const Case& c) {
   ImageLayout layout;
   layout.wordBytes = 1;
   layout.depth = c.depth;
+  layout.offset = c.offset;
   ImageBuilder builder(image, BoundsOf(layout, false), 0);
   AddressTracker addresses;
   bool taken = false;
@@ -241,7 +251,7 @@ bool TakesTheFirstLine(const Case& c) {
     SrecLines lines(file);
     EXPECT_TRUE(file.ReadLine());
     EXPECT_EQ(lines.TakeLine(), std::nullopt);
-    taken = builder.TakeSoundSRecords(file) > 0;
+    taken = TakeSoundSRecords(file, builder) > 0;
   } else {
     for (const bool read : {true, !c.base.empty()}) {
       if (!read) continue;
@@ -250,7 +260,7 @@ bool TakesTheFirstLine(const Case& c) {
       EXPECT_TRUE(records.NextDecoded<true>(record));
       addresses.TakeAddressRecord(record);
     }
-    taken = builder.TakeSoundRecords(file, addresses) > 0;
+    taken = TakeSoundDataRecords(file, addresses, builder) > 0;
   }
   file.Close();
   return taken;
@@ -273,11 +283,12 @@ void CheckAgainstTheGeneralReading(const std::vector<Case>& cases, std::string (
     // record at 0x0010) to another value: a conflict naming its place.
     WriteBytes(dir.File("b.hex"), HexRecord(0x0017, {0xEE}) + kEndOfFile);
     for (const bool second : {false, true}) {
-      const Outcome general = Read(dir, second, kGeneralOnly, c.depth);
+      const Outcome general = Read(dir, second, kGeneralOnly, c.depth, c.offset);
       for (size_t buffer = 49; buffer <= 160; ++buffer) {
-        ASSERT_EQ(Read(dir, second, buffer, c.depth), general) << c.what << ", buffer " << buffer << ": " << c.lines;
+        ASSERT_EQ(Read(dir, second, buffer, c.depth, c.offset), general)
+            << c.what << ", buffer " << buffer << ": " << c.lines;
       }
-      EXPECT_EQ(Read(dir, second, CStdioFile::kDefaultBufferSize, c.depth), general) << c.what;
+      EXPECT_EQ(Read(dir, second, CStdioFile::kDefaultBufferSize, c.depth, c.offset), general) << c.what;
     }
   }
 }

@@ -129,18 +129,24 @@ struct Seen {
 };
 
 // The records of the file: plain (Next) or summed (NextDecoded<false>),
-// each taken first by NextSixteen when useSixteen.
+// those of 16 bytes taken first by TakeSixteens when useSixteen.
 std::vector<Seen> ReadRecords(const CString& path, size_t bufferSize, bool decode, bool useSixteen) {
   CStdioFile file(bufferSize);
   file.Open(path, CStdioFile::Mode::read);
   RecordSource source(file);
   std::vector<Seen> seen;
-  for (Record record;;) {
-    record.decoded = false;
-    const bool sixteen = useSixteen && (decode ? source.NextSixteen<true>(record) : source.NextSixteen<false>(record));
-    if (!sixteen && !(decode ? source.NextDecoded<false>(record) : source.Next(record))) break;
+  const auto see = [&seen](const Record& record) {
     seen.push_back({std::string(record.text), record.line, record.colons, record.count, record.address, record.type,
                     record.decoded, record.decoded ? record.byteSum : std::uint8_t{0}});
+    return true;
+  };
+  for (Record sixteen;;) {
+    if (useSixteen) {
+      EXPECT_TRUE(decode ? source.TakeSixteens<true>(sixteen, see) : source.TakeSixteens<false>(sixteen, see));
+    }
+    Record record;
+    if (!(decode ? source.NextDecoded<false>(record) : source.Next(record))) break;
+    see(record);
   }
   file.Close();
   return seen;
