@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "convert/records/AddressTracker.h"
+#include "convert/records/HexRuns.h"
 #include "convert/image/ByteImage.h"
 #include "convert/image/ImageLayout.h"
 #include "convert/Problem.h"
@@ -110,7 +111,7 @@ class ImageBuilder {
     }
 
    private:
-    static constexpr size_t kBytes = 16;
+    static constexpr size_t kBytes = kFixedRecordData;
     ByteImage& image_;
     std::uint16_t input_;
     std::uint16_t column_;
