@@ -10,39 +10,39 @@
 
 #include "convert/records/HexField.h"
 #include "convert/records/HexRuns.h"
+#include "convert/records/Record.h"
 #include "convert/records/TextRuns.h"
 #include "framework/Cpu.h"
 
 // The characters of the record before its line end, the colon too.
-inline constexpr size_t kSixteenLineText = 1 + 2 + 4 + 2 + 2 * 16 + 2;
+inline constexpr size_t kSixteenLineText = 1 + FixedRecordDigits<kDataAt / 2>;
+
+// The address of the line at line when it starts as a data record of 16
+// bytes does (":10", four hex digits, "00"); else -1.
+[[gnu::always_inline]] inline std::int32_t SixteenLineHead(const char* line) {
+  if (std::memcmp(line, ":10", 3) != 0 || std::memcmp(line + 7, "00", 2) != 0) return -1;
+  return HexWordValue(line + 3);
+}
 
 // For the kSixteenLineText characters at line (and 16 bytes readable from
-// line + 27): when they are a data record of 16 bytes, nothing but printable
-// bytes (decode: nothing but hex digits after the colon, and sum the sum of
-// the bytes they write, modulo 256), its address; else -1.
-template <bool decode>
-inline std::int32_t SixteenLineAddressPortable(const char* line, std::uint8_t& sum) {
-  if (std::memcmp(line, ":10", 3) != 0 || std::memcmp(line + 7, "00", 2) != 0) return -1;
-  const std::int32_t address = HexWordValue(line + 3);
-  if (address < 0) return -1;
-  if constexpr (decode) {
-    if (!DecodeOrSumIfHexDigitsPortable(line + 1, kSixteenLineText - 1, nullptr, sum)) return -1;
-  } else if (!AllPrintablePortable(line + 3, kSixteenLineText - 3)) {
-    return -1;
-  }
+// line + 27): when they are a data record of 16 bytes with nothing but hex
+// digits after the colon, its address, and sum the sum of the bytes they
+// write, modulo 256; else -1.
+inline std::int32_t SixteenLineAddressDecodedPortable(const char* line, std::uint8_t& sum) {
+  const std::int32_t address = SixteenLineHead(line);
+  if (address < 0 || !DecodeOrSumIfHexDigitsPortable(line + 1, kSixteenLineText - 1, nullptr, sum)) return -1;
   return address;
 }
 
 #if defined(WEXAL_HAS_SSE2_KERNELS)
 
-// SixteenLineAddressPortable<true> with the fields read one at a time (the
+// SixteenLineAddressDecodedPortable with the fields read one at a time (the
 // count and type compared with "10" and "00", the address's and checksum's
 // digits looked up) and the 32 data digits checked and summed in two blocks
 // of sixteen (SumIfHexDigitsSse2's way).
 WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline std::int32_t SixteenLineAddressDecodedSse2(const char* line,
                                                                                    std::uint8_t& sum) {
-  if (std::memcmp(line, ":10", 3) != 0 || std::memcmp(line + 7, "00", 2) != 0) return -1;
-  const std::int32_t address = HexWordValue(line + 3);
+  const std::int32_t address = SixteenLineHead(line);
   const int checksum = HexPairValue(line + kSixteenLineText - 2);
   if ((address | checksum) < 0) return -1;
   __m128i bad = _mm_setzero_si128();
@@ -56,15 +56,16 @@ WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline std::int32_t SixteenLineAddressDecode
 
 #endif
 
+// The address of the kSixteenLineText characters at line when they are a
+// data record of 16 bytes: with decode, as SixteenLineAddressDecodedPortable
+// says; without, when they are nothing but printable bytes (tested sixteen
+// at a time, AllPrintable). Else -1.
 template <bool decode>
 [[gnu::always_inline]] inline std::int32_t SixteenLineAddress(const char* line, std::uint8_t& sum) {
   if constexpr (decode) {
-    return WEXAL_PICK_SSE2(SixteenLineAddressDecodedSse2(line, sum), SixteenLineAddressPortable<true>(line, sum));
+    return WEXAL_PICK_SSE2(SixteenLineAddressDecodedSse2(line, sum), SixteenLineAddressDecodedPortable(line, sum));
   } else {
-    // Read plainly, the fields one at a time and the printable test
-    // sixteen bytes at a time (AllPrintable).
-    if (std::memcmp(line, ":10", 3) != 0 || std::memcmp(line + 7, "00", 2) != 0) return -1;
-    const std::int32_t address = HexWordValue(line + 3);
+    const std::int32_t address = SixteenLineHead(line);
     if (address < 0 || !AllPrintable(line + 3, kSixteenLineText - 3)) return -1;
     return address;
   }
