@@ -31,8 +31,13 @@ class CStdioFile {
 
   enum class Mode { read, write };
 
+  // The buffer size of a file given none: kDefaultBufferSize, unless the
+  // process has set another (a fuzz run, whose files are small and many).
+  static size_t DefaultBufferSize() { return defaultBufferSize_; }
+  static void SetDefaultBufferSize(size_t size) { defaultBufferSize_ = size; }
+
   // bufferSize below kMinBufferSize is raised to it.
-  explicit CStdioFile(size_t bufferSize = kDefaultBufferSize);
+  explicit CStdioFile(size_t bufferSize = DefaultBufferSize());
   CStdioFile(const CStdioFile&) = delete;
   CStdioFile& operator=(const CStdioFile&) = delete;
 
@@ -211,6 +216,7 @@ class CStdioFile {
     void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kPageSize}); }
   };
   static constexpr size_t kPageSize = 4096;
+  static inline size_t defaultBufferSize_ = kDefaultBufferSize;
 
   std::unique_ptr<char[], PageAlignedDelete> buffer_;
   size_t capacity_;

@@ -8,7 +8,8 @@
 // standard input (a problem in a file; "FILE: ..." for one of the whole
 // file, or its CRC), or a line of the usage. A "/" in an argument becomes
 // "_", so that no run reaches outside its folder; files, standard output
-// too, grow to 64 KiB at most (a longer one fails as a full disk does).
+// too, grow to 64 KiB at most (a longer one fails as a full disk does). Every
+// file is given a small buffer (kBufferSize).
 
 #include <fcntl.h>
 #include <signal.h>
@@ -27,6 +28,7 @@
 #include "cli/Batch.h"
 #include "cli/Console.h"
 #include "framework/OsFile.h"
+#include "framework/StdioFile.h"
 #include "fuzz/Escaped.h"
 #include "tests/support/TestFiles.h"
 
@@ -35,6 +37,11 @@ namespace {
 constexpr size_t kMaxArguments = 16;
 constexpr rlim_t kMaxFileBytes = 64 * 1024;
 constexpr size_t kRealFileEvery = 8;
+// The buffer of every file the command line opens: its files here are small,
+// and a buffer of the default size (1 MiB), which AddressSanitizer maps,
+// poisons and unmaps for each file, took most of a run's time. Any size
+// reads and writes the same bytes (the text-file tests show it).
+constexpr size_t kBufferSize = 4096;
 
 // The files each run finds in its folder, and standard input.
 const struct {
@@ -102,6 +109,7 @@ const std::filesystem::path& Setup() {
   static bool done = false;
   if (!done) {
     done = true;
+    CStdioFile::SetDefaultBufferSize(kBufferSize);
     std::filesystem::current_path(folder.Path());
     const std::string beside = (folder.Path().parent_path() / "argv-").string() + std::to_string(::getpid());
     const std::string input = beside + "-stdin";

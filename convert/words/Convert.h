@@ -27,8 +27,8 @@ struct ConvertOptions {
 };
 
 struct BufferSizes {
-  size_t read = CStdioFile::kDefaultBufferSize;
-  size_t write = CStdioFile::kDefaultBufferSize;
+  size_t read = CStdioFile::DefaultBufferSize();
+  size_t write = CStdioFile::DefaultBufferSize();
 };
 
 // Converts the lines of sourceFile into desFile, both open, reporting

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/TestFiles.h"
+#include "convert/words/Convert.h"
 #include "framework/StdioFile.h"
 
 namespace {
@@ -228,6 +229,29 @@ TEST(TextFileOpening, AFileOpenHereCannotBeOpenedAgainAndIsNotEmptied) {
     EXPECT_EQ(Utf8FromUtf16(error.GetErrorMessage()), Utf8FromUtf16(path) + " is in use by another program.");
   }
   EXPECT_EQ(ReadBytes(path), ":00000001FF\r\n");
+}
+
+TEST(TextFileBuffer, AProcessMaySetTheSizeOfAFileGivenNone) {
+  EXPECT_EQ(CStdioFile::DefaultBufferSize(), CStdioFile::kDefaultBufferSize);
+  TempDir dir;
+  const CString path = dir.File("out.hex");
+  const auto roomFor = [&](size_t bytes) {
+    CStdioFile file;
+    file.Open(path, CStdioFile::Mode::write);
+    const bool room = file.Reserve(bytes) != nullptr;
+    file.Close();
+    return room;
+  };
+  EXPECT_TRUE(roomFor(CStdioFile::kDefaultBufferSize));
+  CStdioFile::SetDefaultBufferSize(64);
+  EXPECT_TRUE(roomFor(64));
+  EXPECT_FALSE(roomFor(65));
+  EXPECT_EQ(BufferSizes{}.read, 64u);
+  EXPECT_EQ(BufferSizes{}.write, 64u);
+  EXPECT_TRUE(roomFor(2)) << "a size that is given still holds";
+  CStdioFile::SetDefaultBufferSize(CStdioFile::kDefaultBufferSize);
+  EXPECT_TRUE(roomFor(CStdioFile::kDefaultBufferSize));
+  EXPECT_EQ(BufferSizes{}.read, CStdioFile::kDefaultBufferSize);
 }
 
 }  // namespace
