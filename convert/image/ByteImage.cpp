@@ -143,12 +143,41 @@ struct ByteImage::Settling {
   }
 };
 
+// Into ascending order: by address, then in the order put. Pieces mostly
+// come as a few ascending runs (an image's own, then the bytes a step puts
+// into its holes): those are merged, each merge one pass, while the shorter
+// of the two runs merged fits the merge's buffer of at most 2 MiB. Other
+// pieces are sorted in place, with no memory beside them.
+void ByteImage::SortPieces() {
+  constexpr size_t kMergedRuns = 8;
+  constexpr std::ptrdiff_t kMostBuffered = (std::ptrdiff_t{2} << 20) / std::ptrdiff_t{sizeof(Piece)};
+  const auto before = [](const Piece& a, const Piece& b) {
+    return a.address != b.address ? a.address < b.address : a.position < b.position;
+  };
+  size_t runs = 1;
+  for (size_t i = 1; i < pieces_.size() && runs <= kMergedRuns; ++i) {
+    if (before(pieces_[i], pieces_[i - 1])) ++runs;
+  }
+  if (runs > kMergedRuns) {
+    std::sort(pieces_.begin(), pieces_.end(), before);
+    return;
+  }
+  auto sortedEnd = std::is_sorted_until(pieces_.begin(), pieces_.end(), before);
+  while (sortedEnd != pieces_.end()) {
+    const auto runEnd = std::is_sorted_until(sortedEnd, pieces_.end(), before);
+    if (std::min(sortedEnd - pieces_.begin(), runEnd - sortedEnd) > kMostBuffered) {
+      std::sort(pieces_.begin(), pieces_.end(), before);
+      return;
+    }
+    std::inplace_merge(pieces_.begin(), sortedEnd, runEnd, before);
+    sortedEnd = runEnd;
+  }
+}
+
 std::optional<ByteImage::Conflict> ByteImage::Finish(OverlapRule rule) {
   lastEnd_ = kNoContinuing;
   if (ordered_) return std::nullopt;
-  std::sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) {
-    return a.address != b.address ? a.address < b.address : a.position < b.position;
-  });
+  SortPieces();
   // Clusters of overlapping pieces: only they need settling.
   bool overlaps = false;
   std::uint64_t reach = 0;

@@ -109,7 +109,8 @@ class ByteImage {
   // conflict in input order (that of the earliest later put, at its lowest
   // byte) is returned and the image is left unfinished, for the caller to
   // give up. Otherwise the image is finished: ascending, non-overlapping
-  // pieces. Quick when the puts came in ascending order without overlap.
+  // pieces. Quick when the puts came in ascending order without overlap,
+  // and one pass a run when they came in a few ascending runs.
   // More puts may follow, and another Finish; places are kept for it.
   // Allocates.
   std::optional<Conflict> Finish(OverlapRule rule);
@@ -175,6 +176,7 @@ class ByteImage {
   }
 
   void PutPiece(std::uint64_t address, const std::uint8_t* bytes, size_t size, const ByteSource& source);
+  void SortPieces();
 
   ByteArena arena_;
   std::deque<Piece> pieces_;  // in the order put until Finish, then ascending

@@ -70,6 +70,16 @@ TEST(ByteImage, PutsSettleIntoAscendingRuns) {
        0, "abc"},
       {"binary bytes then records over them", {{0x10, "0123456789", Offset(0, 0)}, {0x12, "xy", Line(1, 1)}},
        OverlapRule::later, 0x10, "01xy456789"},
+      {"two ascending runs: the bytes, then what fills their holes",
+       {{0, "a", Line(0, 1)}, {2, "c", Line(0, 2)}, {4, "e", Line(0, 3)}, {1, "b", {}}, {3, "d", {}}},
+       OverlapRule::refuse, 0, "abcde"},
+      {"two runs that overlap, the later put wins across them",
+       {{0, "aaaa", Line(0, 1)}, {6, "cc", Line(0, 2)}, {2, "XXXXX", Line(1, 1)}, {8, "d", Line(1, 2)}},
+       OverlapRule::later, 0, "aaXXXXXcd"},
+      {"more runs than are merged: ten descending",
+       {{9, "j", Line(0, 1)}, {8, "i", Line(0, 2)}, {7, "h", Line(0, 3)}, {6, "g", Line(0, 4)}, {5, "f", Line(0, 5)},
+        {4, "e", Line(0, 6)}, {3, "d", Line(0, 7)}, {2, "c", Line(0, 8)}, {1, "b", Line(0, 9)}, {0, "a", Line(0, 10)}},
+       OverlapRule::refuse, 0, "abcdefghij"},
   };
   for (const auto& c : cases) {
     ByteImage image;
@@ -78,6 +88,26 @@ TEST(ByteImage, PutsSettleIntoAscendingRuns) {
     }
     EXPECT_FALSE(image.Finish(c.rule)) << c.what;
     EXPECT_EQ(BytesOf(image), Expected(c.at, c.bytes)) << c.what;
+  }
+}
+
+// Runs too long to merge in a small buffer are sorted: the same image.
+TEST(ByteImage, LongRunsSettleAsShortOnesDo) {
+  for (const std::uint64_t count : {std::uint64_t{100}, std::uint64_t{70000}}) {
+    ByteImage image;
+    for (const std::uint64_t parity : {0u, 1u}) {
+      for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t address = 2 * i + parity;
+        const auto value = static_cast<std::uint8_t>(address * 7);
+        image.Put(address, &value, 1, parity == 0 ? Line(0, i + 1) : ByteSource{});
+      }
+    }
+    EXPECT_FALSE(image.Finish(OverlapRule::refuse)) << count;
+    const std::map<std::uint64_t, char> bytes = BytesOf(image);
+    ASSERT_EQ(bytes.size(), 2 * count);
+    for (const auto& [address, value] : bytes) {
+      if (value != static_cast<char>(address * 7)) FAIL() << count << " pieces a run: byte " << address;
+    }
   }
 }
 
