@@ -28,11 +28,18 @@
 #include "cli/Batch.h"
 #include "cli/Console.h"
 #include "framework/OsFile.h"
+#include "framework/PageBlock.h"
 #include "framework/StdioFile.h"
 #include "fuzz/Escaped.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
+
+// The blocks of the images given back are kept for the next input's: a
+// fresh one costs a mapping, a fault and a clearing for each page touched,
+// and an unmapping, more than a run on a small file. A kept block
+// holds what its last image left, not zeros, which the converter never reads.
+const PageBlockReuse keptBlocks;
 
 constexpr size_t kMaxArguments = 16;
 constexpr rlim_t kMaxFileBytes = 64 * 1024;
