@@ -52,7 +52,24 @@ OsFile OsFile::WritingMemory(std::string& into, const CString& label) {
   return file;
 }
 
+// Whether a name in path is longer than a file system takes: more than
+// kMaxNameBytes bytes of UTF-8 (a surrogate pair, one character of four
+// bytes, counted two for each half).
+bool OsFile::HasNameTooLong(const CString& path) {
+  size_t bytes = 0;
+  for (const char16_t c : path) {
+    if (c == u'/' || c == u'\\') {
+      bytes = 0;
+      continue;
+    }
+    bytes += c < 0x80 ? 1 : c < 0x800 || (c >= 0xD800 && c < 0xE000) ? 2 : 3;
+    if (bytes > kMaxNameBytes) return true;
+  }
+  return false;
+}
+
 OsFile OsFile::OpenInFolder(const CString& path) {
+  if (HasNameTooLong(path)) throw CFileException(CFileException::Cause::pathTooLong, path);
   const auto file = memoryFolder_->files.find(path);
   if (file == memoryFolder_->files.end()) throw CFileException(CFileException::Cause::fileNotFound, path);
   OsFile opened = ReadingMemory(file->second, path);
@@ -61,6 +78,7 @@ OsFile OsFile::OpenInFolder(const CString& path) {
 }
 
 OsFile OsFile::ReplaceInFolder(const CString& path) {
+  if (HasNameTooLong(path)) throw CFileException(CFileException::Cause::pathTooLong, path);
   CString pending = path + u".tmp";
   OsFile opened = WritingMemory(memoryFolder_->files[pending] = std::string(), path);
   opened.inFolder_ = true;

@@ -62,7 +62,9 @@ class OsFile {
   // from the file system: a path it lacks is not found (fileNotFound), a
   // replacement takes its path's place in it when closed and is dropped when
   // released without Close, a write past maxFileBytes fails as on a full
-  // disk (diskFull), and IsFileAt holds for the path a file was opened by.
+  // disk (diskFull), a path with a name longer than a file system takes
+  // fails as there (pathTooLong), and IsFileAt holds for the path a file was
+  // opened by.
   // StandardOutput writes into standardOutput, held to maxFileBytes as well.
   // nullptr: the file system again.
   struct MemoryFolder {
@@ -121,6 +123,7 @@ class OsFile {
 
   // The memory folder's files: a replacement is written under a name of its
   // own (replacementPath_) until Close puts it at replacedPath_.
+  static bool HasNameTooLong(const CString& path);
   static OsFile OpenInFolder(const CString& path);
   static OsFile ReplaceInFolder(const CString& path);
   static OsFile StandardOutputInFolder(const CString& label);

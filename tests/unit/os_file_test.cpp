@@ -97,6 +97,58 @@ TEST(MemoryFolder, StandardOutputIsHeldToTheLimitOfAFile) {
   EXPECT_TRUE(folder.files.empty());
 }
 
+// A name longer than a file system takes is refused by the memory folder
+// as by the real one, counted in bytes of UTF-8; a shorter one is written.
+TEST(MemoryFolder, NamesPastTheLongestFailAsOnTheFileSystem) {
+  const std::string three = "\xE6\x95\xB0";
+  const std::string four = "\xF0\x9F\x98\x80";
+  std::string threes;
+  for (int i = 0; i < 85; ++i) threes += three;  // 255 bytes
+  std::string fours;
+  for (int i = 0; i < 63; ++i) fours += four;  // 252 bytes
+  const struct {
+    std::string name;
+    bool fits;
+  } cases[] = {
+      {std::string(255, 'a'), true}, {std::string(256, 'a'), false}, {threes, true}, {threes + "a", false},
+      {fours + "abc", true},         {fours + four, false},          {std::string(4000, 'c'), false},
+  };
+  const auto outcome = [](const CString& path) {
+    try {
+      OsFile output = OsFile::CreateReplacement(path);
+      output.Write("new", 3);
+      output.Close();
+      OsFile input = OsFile::OpenToRead(path);
+      char bytes[4] = {};
+      return std::string(bytes, input.Read(bytes, sizeof bytes));
+    } catch (const CFileException& error) {
+      return error.GetCause() == CFileException::Cause::pathTooLong ? std::string("too long") : "other error";
+    }
+  };
+  for (const auto& c : cases) {
+    const TempDir real;
+    const std::string onDisk = outcome(real.File(c.name));
+    OsFile::MemoryFolder folder;
+    std::string inMemory;
+    {
+      const UsingMemoryFolder using_(folder);
+      inMemory = outcome(Utf16FromUtf8(c.name));
+    }
+    EXPECT_EQ(inMemory, c.fits ? "new" : "too long") << c.name.size() << " bytes";
+    EXPECT_EQ(inMemory, onDisk) << c.name.size() << " bytes";
+    EXPECT_EQ(folder.files.size(), c.fits ? 1u : 0u) << c.name.size() << " bytes";
+  }
+  OsFile::MemoryFolder folder{.files = {{u"in.hex", "old"}}};
+  const UsingMemoryFolder using_(folder);
+  try {
+    OsFile::OpenToRead(Utf16FromUtf8(std::string(256, 'a')));
+    ADD_FAILURE() << "a name past the longest was looked for";
+  } catch (const CFileException& error) {
+    EXPECT_EQ(error.GetCause(), CFileException::Cause::pathTooLong);
+  }
+  EXPECT_EQ(outcome(Utf16FromUtf8("folder/" + std::string(255, 'a'))), "new") << "each name of a path counts alone";
+}
+
 // Names at the longest a file system takes, of one-, three- and four-byte
 // characters (a four-byte one is a surrogate pair in UTF-16), and names far
 // past it: a replacement's temporary name is cut to fit, never inside a
