@@ -43,7 +43,7 @@ const PageBlockReuse keptBlocks;
 
 constexpr size_t kMaxArguments = 16;
 constexpr rlim_t kMaxFileBytes = 64 * 1024;
-constexpr size_t kRealFileEvery = 8;
+constexpr size_t kRealFileEvery = 32;
 // The buffer of every file the command line opens: its files here are small,
 // and a buffer of the default size (1 MiB), which AddressSanitizer maps,
 // poisons and unmaps for each file, took most of a run's time. Any size
