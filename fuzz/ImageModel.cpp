@@ -360,42 +360,72 @@ int Digits(std::uint64_t value) {
   return digits;
 }
 
-// An Intel HEX record: its bytes after the count, with the checksum.
-std::string IntelRecord(unsigned type, std::uint64_t address, const std::vector<std::uint8_t>& data) {
-  std::vector<unsigned> bytes = {static_cast<unsigned>(data.size()), static_cast<unsigned>(address >> 8 & 0xFF),
-                                 static_cast<unsigned>(address & 0xFF), type};
-  bytes.insert(bytes.end(), data.begin(), data.end());
-  unsigned sum = 0;
-  std::string text = ":";
-  for (const unsigned byte : bytes) text += Hex(byte, 2), sum += byte;
-  return text + Hex((256 - sum % 256) % 256, 2) + "\r\n";
+// Appends value as digits hex digits (more when it needs them) to out.
+void AppendHex(std::string& out, std::uint64_t value, int digits) {
+  char text[16];  // from the lowest digit up
+  int size = 0;
+  do {
+    text[size++] = "0123456789ABCDEF"[value % 16];
+    value /= 16;
+  } while (value != 0 || size < digits);
+  while (size > 0) out += text[--size];
 }
 
-// An S-record of type with an address of addressBytes bytes.
-std::string SRecord(char type, unsigned addressBytes, std::uint64_t address, const std::vector<std::uint8_t>& data) {
-  const auto count = static_cast<unsigned>(addressBytes + data.size() + 1);
+// Appends an Intel HEX record of type at address holding size bytes of data,
+// with its checksum.
+void AppendIntelRecord(std::string& out, unsigned type, std::uint64_t address, const std::uint8_t* data,
+                       size_t size) {
+  const unsigned head[] = {static_cast<unsigned>(size), static_cast<unsigned>(address >> 8 & 0xFF),
+                           static_cast<unsigned>(address & 0xFF), type};
+  unsigned sum = 0;
+  out += ':';
+  for (const unsigned byte : head) AppendHex(out, byte, 2), sum += byte;
+  for (size_t i = 0; i < size; ++i) AppendHex(out, data[i], 2), sum += data[i];
+  AppendHex(out, (256 - sum % 256) % 256, 2);
+  out += "\r\n";
+}
+
+// Appends an S-record of type with an address of addressBytes bytes and size
+// bytes of data.
+void AppendSRecord(std::string& out, char type, unsigned addressBytes, std::uint64_t address,
+                   const std::uint8_t* data = nullptr, size_t size = 0) {
+  const auto count = static_cast<unsigned>(addressBytes + size + 1);
   unsigned sum = count;
   for (unsigned k = 0; k < addressBytes; ++k) sum += static_cast<unsigned>(address >> (8 * k) & 0xFF);
-  for (const std::uint8_t byte : data) sum += byte;
-  std::string text = std::string("S") + type + Hex(count, 2) + Hex(address, static_cast<int>(2 * addressBytes));
-  for (const std::uint8_t byte : data) text += Hex(byte, 2);
-  return text + Hex(~sum & 0xFF, 2) + "\r\n";
+  for (size_t i = 0; i < size; ++i) sum += data[i];
+  out += 'S';
+  out += type;
+  AppendHex(out, count, 2);
+  AppendHex(out, address, static_cast<int>(2 * addressBytes));
+  for (size_t i = 0; i < size; ++i) AppendHex(out, data[i], 2);
+  AppendHex(out, ~sum & 0xFF, 2);
+  out += "\r\n";
 }
 
 // The data records of ihex and srec: runs of consecutive bytes, from the
-// offset on, cut at recordBytes (and, when split64Ki, at 64 KiB boundaries).
-std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> DataRecords(const Image& image,
-                                                                             const ImageModelRequest& request,
-                                                                             bool split64Ki) {
-  std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> records;
+// offset on, cut at recordBytes (and, when split64Ki, at 64 KiB boundaries),
+// their bytes one after another in bytes.
+struct DataRecord {
+  std::uint64_t at;
+  size_t from;  // in bytes
+  size_t size;
+};
+struct DataRecordList {
+  std::vector<std::uint8_t> bytes;
+  std::vector<DataRecord> records;
+};
+DataRecordList DataRecords(const Image& image, const ImageModelRequest& request, bool split64Ki) {
+  DataRecordList list;
+  list.bytes.reserve(image.size());
   for (const auto& [address, byte] : image) {
     const std::uint64_t at = address - request.offset;
-    const bool goesOn = !records.empty() && records.back().first + records.back().second.size() == at &&
-                        records.back().second.size() < request.recordBytes && !(split64Ki && at % 0x10000 == 0);
-    if (!goesOn) records.push_back({at, {}});
-    records.back().second.push_back(byte.value);
+    const bool goesOn = !list.records.empty() && list.records.back().at + list.records.back().size == at &&
+                        list.records.back().size < request.recordBytes && !(split64Ki && at % 0x10000 == 0);
+    if (!goesOn) list.records.push_back({at, list.bytes.size(), 0});
+    list.bytes.push_back(byte.value);
+    ++list.records.back().size;
   }
-  return records;
+  return list;
 }
 
 std::string Render(const Image& image, const ImageModelRequest& request, std::uint64_t words) {
@@ -462,24 +492,31 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
       return out;
     case Format::ihex: {
       std::uint64_t upper = 0;
-      for (const auto& [at, data] : DataRecords(image, request, true)) {
-        if (at >> 16 != upper) {
-          upper = at >> 16;
-          out += IntelRecord(4, 0, {static_cast<std::uint8_t>(upper >> 8), static_cast<std::uint8_t>(upper)});
+      const DataRecordList list = DataRecords(image, request, true);
+      for (const DataRecord& record : list.records) {
+        if (record.at >> 16 != upper) {
+          upper = record.at >> 16;
+          const std::uint8_t high[] = {static_cast<std::uint8_t>(upper >> 8), static_cast<std::uint8_t>(upper)};
+          AppendIntelRecord(out, 4, 0, high, 2);
         }
-        out += IntelRecord(0, at, data);
+        AppendIntelRecord(out, 0, record.at, list.bytes.data() + record.from, record.size);
       }
       return out + ":00000001FF\r\n";
     }
     case Format::srec: {
       const std::uint64_t last = image.empty() ? 0 : image.rbegin()->first - request.offset;
       const unsigned addressBytes = last <= 0xFFFF ? 2 : last <= 0xFFFFFF ? 3 : 4;
-      out = SRecord('0', 2, 0, {});
-      const auto records = DataRecords(image, request, false);
-      for (const auto& [at, data] : records) out += SRecord(static_cast<char>('0' + addressBytes - 1), addressBytes, at, data);
-      if (records.size() <= 0xFFFF) out += SRecord('5', 2, records.size(), {});
-      else if (records.size() <= 0xFFFFFF) out += SRecord('6', 3, records.size(), {});
-      return out + SRecord(static_cast<char>('0' + 11 - addressBytes), addressBytes, 0, {});
+      AppendSRecord(out, '0', 2, 0);
+      const DataRecordList list = DataRecords(image, request, false);
+      for (const DataRecord& record : list.records) {
+        AppendSRecord(out, static_cast<char>('0' + addressBytes - 1), addressBytes, record.at,
+                      list.bytes.data() + record.from, record.size);
+      }
+      const size_t records = list.records.size();
+      if (records <= 0xFFFF) AppendSRecord(out, '5', 2, records);
+      else if (records <= 0xFFFFFF) AppendSRecord(out, '6', 3, records);
+      AppendSRecord(out, static_cast<char>('0' + 11 - addressBytes), addressBytes, 0);
+      return out;
     }
     case Format::quartusHex: {
       std::uint64_t upper = 0;
@@ -487,12 +524,14 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
         if (w >> 16 != upper) {
           upper = w >> 16;
           const std::uint64_t value = upper < 16 ? upper << 12 : upper;
-          out += IntelRecord(upper < 16 ? 2 : 4, 0, {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)});
+          const std::uint8_t high[] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+          AppendIntelRecord(out, upper < 16 ? 2 : 4, 0, high, 2);
         }
         const std::uint64_t value = WordAt(wordBytes, request, w).value;
-        std::vector<std::uint8_t> digits;
-        for (unsigned k = request.width / 8; k-- > 0;) digits.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
-        out += IntelRecord(0, w & 0xFFFF, digits);
+        std::uint8_t digits[8];
+        const unsigned size = request.width / 8;
+        for (unsigned k = 0; k < size; ++k) digits[k] = static_cast<std::uint8_t>(value >> (8 * (size - 1 - k)));
+        AppendIntelRecord(out, 0, w & 0xFFFF, digits, size);
       }
       return out + ":00000001FF\r\n";
     }
