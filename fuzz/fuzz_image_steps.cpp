@@ -131,12 +131,18 @@ ByteImage ImageOf(const ModelBytes& bytes) {
   return image;
 }
 
-ModelBytes BytesOf(const ByteImage& image) {
-  ModelBytes bytes;
+// Whether image holds just the bytes of the model: the same addresses, the
+// same values. Compared in place, as both ascend.
+bool Holds(const ByteImage& image, const ModelBytes& bytes) {
+  auto next = bytes.begin();
+  bool same = true;
   image.ForEachRun([&](std::uint64_t address, const std::uint8_t* data, size_t size) {
-    for (size_t i = 0; i < size; ++i) bytes.emplace_hint(bytes.end(), address + i, data[i]);
+    for (size_t i = 0; i < size && same; ++i) {
+      same = next != bytes.end() && next->first == address + i && next->second == data[i];
+      if (same) ++next;
+    }
   });
-  return bytes;
+  return same && next == bytes.end();
 }
 
 const char* RefusalName(TransformRefusal refusal) {
@@ -173,14 +179,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     }
   }
   if (c.transforms.lanes <= 1) {
-    if (outcome.images.size() != 1 || BytesOf(outcome.images[0]) != model.image) Fail("image differs");
+    if (outcome.images.size() != 1 || !Holds(outcome.images[0], model.image)) Fail("image differs");
     return 0;
   }
   if (outcome.images.size() != c.transforms.lanes) Fail("lane count");
   for (size_t lane = 0; lane < outcome.images.size(); ++lane) {
-    if (BytesOf(outcome.images[lane]) != model.lanes[lane]) Fail("lane " + std::to_string(lane) + " differs");
+    if (!Holds(outcome.images[lane], model.lanes[lane])) Fail("lane " + std::to_string(lane) + " differs");
   }
   const ByteImage joined = InterleaveLanes(outcome.images, c.transforms.laneBytes, c.transforms.offset);
-  if (BytesOf(joined) != model.image) Fail("the lanes joined differ from the image");
+  if (!Holds(joined, model.image)) Fail("the lanes joined differ from the image");
   return 0;
 }
