@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr Record16 kShapes[] = {Record16::intel, Record16::s1, Record16::s2, Record16::s3};
-
 const char* NameOf(Record16 shape) {
   switch (shape) {
     case Record16::intel: return "intel";
