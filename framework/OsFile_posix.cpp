@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -321,10 +323,34 @@ size_t OsFile::Read(char* buffer, size_t size) {
   }
 }
 
+// On Linux: space for the next 16 MiB (or the write, if larger) set aside
+// past the end of what is written (fallocate, the file's size unchanged),
+// where the file system takes it; a refusal (a full disk, a file system
+// without it) only ends the setting aside, the writes then fail or not as
+// they would have.
+void OsFile::SetAsideFor(size_t size) noexcept {
+#if defined(__linux__)
+  constexpr std::uint64_t kStep = std::uint64_t{16} << 20;
+  const std::uint64_t step = std::max<std::uint64_t>(kStep, size);
+  if (::fallocate(static_cast<int>(handle_), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(setAside_),
+                  static_cast<off_t>(step)) == 0) {
+    setAside_ += step;
+    return;
+  }
+#else
+  (void)size;
+#endif
+  setsAside_ = false;
+}
+
 void OsFile::Write(const char* data, size_t size) {
   if (handle_ == kMemoryHandle) {
     WriteMemory(data, size);
     return;
+  }
+  if (!replacementPath_.empty()) {
+    if (setsAside_ && written_ + size > setAside_) SetAsideFor(size);
+    written_ += size;
   }
   while (size > 0) {
     const ssize_t n = ::write(static_cast<int>(handle_), data, size);
@@ -365,6 +391,14 @@ void OsFile::Close() {
 // any failure, the new file goes and path_ stays as it was.
 void OsFile::CloseReplacement() {
   const int fd = static_cast<int>(std::exchange(handle_, kNoHandle));
+  // The space set aside past the end given back; the bytes written are
+  // all there is.
+  if (setAside_ > written_ && ::ftruncate(fd, static_cast<off_t>(written_)) != 0) {
+    const int error = errno;
+    ::close(fd);
+    Release();
+    ThrowWriteError(path_, error);
+  }
   if (::close(fd) != 0 && errno != EINTR) {
     const int error = errno;
     Release();
