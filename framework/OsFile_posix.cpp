@@ -9,6 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -205,6 +210,19 @@ void TakeOwnerAndMode(int fd, const struct stat& replaced) {
   }
 }
 
+// Whether setting space aside pays where the file descriptor fd lies: not in
+// memory (tmpfs), where the space set aside is pages cleared only to be
+// written again.
+bool SetsAsideWhere(int fd) {
+#if defined(__linux__)
+  struct statfs where {};
+  return ::fstatfs(fd, &where) == 0 && where.f_type != TMPFS_MAGIC;
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
 }  // namespace
 
 void OsFile::Release() noexcept {
@@ -301,6 +319,7 @@ OsFile OsFile::CreateReplacement(const CString& path) {
     if (exists) TakeOwnerAndMode(fd, info);
     // No lock: no other program knows the new name yet.
     OsFile file(fd, path, true);
+    file.setsAside_ = SetsAsideWhere(fd);
     file.replacementPath_ = std::move(candidate);
     file.replacedPath_ = std::move(replaced);
     return file;
@@ -323,15 +342,16 @@ size_t OsFile::Read(char* buffer, size_t size) {
   }
 }
 
-// On Linux: space for the next 16 MiB (or the write, if larger) set aside
-// past the end of what is written (fallocate, the file's size unchanged),
-// where the file system takes it; a refusal (a full disk, a file system
-// without it) only ends the setting aside, the writes then fail or not as
-// they would have.
+// On Linux: space set aside past the end of what is written (fallocate, the
+// file's size unchanged), where the file system takes it: as much as the
+// file holds already (the first write's size at first), at most 16 MiB a
+// time, so that a small file takes no more than it needs. A refusal (a full
+// disk, a file system without it) only ends the setting aside, the writes
+// then fail or not as they would have.
 void OsFile::SetAsideFor(size_t size) noexcept {
 #if defined(__linux__)
-  constexpr std::uint64_t kStep = std::uint64_t{16} << 20;
-  const std::uint64_t step = std::max<std::uint64_t>(kStep, size);
+  constexpr std::uint64_t kMaxStep = std::uint64_t{16} << 20;
+  const std::uint64_t step = std::max<std::uint64_t>(size, std::min(kMaxStep, setAside_));
   if (::fallocate(static_cast<int>(handle_), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(setAside_),
                   static_cast<off_t>(step)) == 0) {
     setAside_ += step;
