@@ -347,16 +347,17 @@ size_t OsFile::Read(char* buffer, size_t size) {
 // file holds already (the first write's size at first), at most 16 MiB a
 // time, so that a small file takes no more than it needs. A refusal (a full
 // disk, a file system without it) only ends the setting aside, the writes
-// then fail or not as they would have.
+// then fail or not as they would have; the step counts as set aside all the
+// same, since a refused step may have taken part of it (ext4 keeps what it
+// found before the disk ran out), and it is given back at the close.
 void OsFile::SetAsideFor(size_t size) noexcept {
 #if defined(__linux__)
   constexpr std::uint64_t kMaxStep = std::uint64_t{16} << 20;
   const std::uint64_t step = std::max<std::uint64_t>(size, std::min(kMaxStep, setAside_));
-  if (::fallocate(static_cast<int>(handle_), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(setAside_),
-                  static_cast<off_t>(step)) == 0) {
-    setAside_ += step;
-    return;
-  }
+  const bool taken = ::fallocate(static_cast<int>(handle_), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(setAside_),
+                                 static_cast<off_t>(step)) == 0;
+  setAside_ += step;
+  if (taken) return;
 #else
   (void)size;
 #endif
