@@ -17,7 +17,8 @@ OsFile::OsFile(OsFile&& other) noexcept
       memoryLimit_(other.memoryLimit_),
       handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)),
       owned_(other.owned_), replacementPath_(std::move(other.replacementPath_)),
-      replacedPath_(std::move(other.replacedPath_)) {
+      replacedPath_(std::move(other.replacedPath_)), written_(other.written_), setAside_(other.setAside_),
+      setsAside_(other.setsAside_) {
   other.replacementPath_.clear();
 }
 
@@ -33,6 +34,9 @@ OsFile& OsFile::operator=(OsFile&& other) noexcept {
     owned_ = other.owned_;
     replacementPath_ = std::move(other.replacementPath_);
     replacedPath_ = std::move(other.replacedPath_);
+    written_ = other.written_;
+    setAside_ = other.setAside_;
+    setsAside_ = other.setsAside_;
     other.replacementPath_.clear();
   }
   return *this;

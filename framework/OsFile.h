@@ -138,4 +138,14 @@ class OsFile {
   bool owned_ = false;
   CString replacementPath_;  // a replacement: where it is written until Close; else empty
   CString replacedPath_;     // a replacement: the file it takes the place of
+  // A replacement on a system that can set disk space aside for a file
+  // before it is written: the bytes written, and those that may be set
+  // aside from the start (the space past the end is given back when it
+  // closes). Setting
+  // it aside in large steps spares the file system its work for each page
+  // of a file that grows a write at a time.
+  std::uint64_t written_ = 0;
+  std::uint64_t setAside_ = 0;
+  bool setsAside_ = true;  // until the system refuses once
+  void SetAsideFor(size_t size) noexcept;
 };

@@ -9,7 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -203,6 +210,19 @@ void TakeOwnerAndMode(int fd, const struct stat& replaced) {
   }
 }
 
+// Whether setting space aside pays where the file descriptor fd lies: not in
+// memory (tmpfs), where the space set aside is pages cleared only to be
+// written again.
+bool SetsAsideWhere(int fd) {
+#if defined(__linux__)
+  struct statfs where {};
+  return ::fstatfs(fd, &where) == 0 && where.f_type != TMPFS_MAGIC;
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
 }  // namespace
 
 void OsFile::Release() noexcept {
@@ -299,6 +319,7 @@ OsFile OsFile::CreateReplacement(const CString& path) {
     if (exists) TakeOwnerAndMode(fd, info);
     // No lock: no other program knows the new name yet.
     OsFile file(fd, path, true);
+    file.setsAside_ = SetsAsideWhere(fd);
     file.replacementPath_ = std::move(candidate);
     file.replacedPath_ = std::move(replaced);
     return file;
@@ -321,10 +342,36 @@ size_t OsFile::Read(char* buffer, size_t size) {
   }
 }
 
+// On Linux: space set aside past the end of what is written (fallocate, the
+// file's size unchanged), where the file system takes it: as much as the
+// file holds already (the first write's size at first), at most 16 MiB a
+// time, so that a small file takes no more than it needs. A refusal (a full
+// disk, a file system without it) only ends the setting aside, the writes
+// then fail or not as they would have; the step counts as set aside all the
+// same, since a refused step may have taken part of it (ext4 keeps what it
+// found before the disk ran out), and it is given back at the close.
+void OsFile::SetAsideFor(size_t size) noexcept {
+#if defined(__linux__)
+  constexpr std::uint64_t kMaxStep = std::uint64_t{16} << 20;
+  const std::uint64_t step = std::max<std::uint64_t>(size, std::min(kMaxStep, setAside_));
+  const bool taken = ::fallocate(static_cast<int>(handle_), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(setAside_),
+                                 static_cast<off_t>(step)) == 0;
+  setAside_ += step;
+  if (taken) return;
+#else
+  (void)size;
+#endif
+  setsAside_ = false;
+}
+
 void OsFile::Write(const char* data, size_t size) {
   if (handle_ == kMemoryHandle) {
     WriteMemory(data, size);
     return;
+  }
+  if (!replacementPath_.empty()) {
+    if (setsAside_ && written_ + size > setAside_) SetAsideFor(size);
+    written_ += size;
   }
   while (size > 0) {
     const ssize_t n = ::write(static_cast<int>(handle_), data, size);
@@ -365,6 +412,14 @@ void OsFile::Close() {
 // any failure, the new file goes and path_ stays as it was.
 void OsFile::CloseReplacement() {
   const int fd = static_cast<int>(std::exchange(handle_, kNoHandle));
+  // The space set aside past the end given back; the bytes written are
+  // all there is.
+  if (setAside_ > written_ && ::ftruncate(fd, static_cast<off_t>(written_)) != 0) {
+    const int error = errno;
+    ::close(fd);
+    Release();
+    ThrowWriteError(path_, error);
+  }
   if (::close(fd) != 0 && errno != EINTR) {
     const int error = errno;
     Release();

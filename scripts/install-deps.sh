@@ -14,6 +14,8 @@ packages=(
   # SimSun's stand-in at 144 DPI: its cell grows as SimSun's does (12 -> 18 px).
   fonts-arphic-gbsn00lp
   srecord imagemagick zip time strace
+  # The fault matrix's ext4 disks.
+  e2fsprogs
   # The benchmarks: the CRCs' speed (Google Benchmark), the image steps' checks.
   libbenchmark-dev python3
   # Icarus Verilog: a $readmemh that reads the images back in the tests.

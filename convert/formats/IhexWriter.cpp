@@ -34,10 +34,11 @@ void WriteIhex(const ByteImage& image, const ImageLayout& layout, const ImageWri
                         block = address / kBlockBytes;
                         out = FormatIntelAddressRecord(0x04, block, out);
                       }
-                      // Records of the default length, the commonest, with
-                      // that length fixed when compiled.
-                      if (count == kDefaultRecordBytes) {
-                        return FormatDataRecords(address, bytes, kDefaultRecordBytes, batch, out);
+                      // Records of 16 bytes, the default and the commonest,
+                      // in their fixed line.
+                      if (count == kFixedRecordData) {
+                        return FormatRecords16<Record16::intel>(static_cast<std::uint32_t>(address % kBlockBytes),
+                                                                bytes, batch, out);
                       }
                       return FormatDataRecords(address, bytes, count, batch, out);
                     });

@@ -15,6 +15,7 @@
 #include "convert/records/HexRuns.h"
 #include "convert/records/RecordRules.h"
 #include "convert/words/OutputLine.h"
+#include "framework/Cpu.h"
 
 // Writes the upper-case hex digits of count bytes; adds the bytes to sum;
 // returns the end.
@@ -88,11 +89,122 @@ inline char* FormatIntelRecord(std::uint8_t type, std::uint16_t address, const s
   return AppendLineEnd(FormatHexByte(ChecksumOf(sum), out));
 }
 
+// Writes the S-record of type with an address of addressBytes bytes and
+// count data bytes; returns the end.
+inline char* FormatSrecRecord(char type, unsigned addressBytes, std::uint64_t address, const std::uint8_t* bytes,
+                              size_t count, char* out) {
+  const auto size = static_cast<std::uint8_t>(addressBytes + count + 1);
+  *out++ = 'S';
+  *out++ = type;
+  out = FormatHexByte(size, out);
+  unsigned sum = size;
+  out = FormatAddressBytes(address, addressBytes, sum, out);
+  out = FormatDataBytes(bytes, count, sum, out);
+  return AppendLineEnd(FormatHexByte(SrecChecksum(sum), out));
+}
+
 // Writes the address record (02 or 04, as type says) with the 16-bit value;
 // returns the end.
 inline char* FormatIntelAddressRecord(std::uint8_t type, std::uint64_t value, char* out) {
   const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
   return FormatIntelRecord(type, 0, bytes, 2, out);
+}
+
+// --- Records of 16 data bytes, many at a time ---------------------------
+// The commonest record, the default length, in one fixed line: its lead
+// (":10" or "S1" to "S3" and the count), the address, for Intel HEX the type
+// 00, the 32 data digits, the checksum and CR LF, the same text as
+// FormatIntelRecord and FormatSrecRecord write.
+
+// Which record FormatRecords16 writes: Intel HEX with 16-bit addresses, or
+// an S-record with addresses of kAddressBytes (2 to 4) bytes.
+enum class Record16 : std::uint8_t { intel, s1, s2, s3 };
+
+// The address bytes of a record of shape.
+constexpr unsigned AddressBytesOf(Record16 shape) {
+  return shape == Record16::intel ? 2 : static_cast<unsigned>(shape) + 1;
+}
+
+// The length of a line of shape: the lead (3 or 4), the address digits, the
+// type's two for Intel HEX, 32 data digits, the checksum's two, CR LF.
+constexpr size_t Record16Text(Record16 shape) {
+  return (shape == Record16::intel ? 3 + 2 : 4) + 2 * AddressBytesOf(shape) + 32 + 2 + 2;
+}
+
+#if defined(WEXAL_HAS_SSSE3_KERNELS)
+
+// Writes records records of shape of 16 bytes each, from bytes, the first
+// at address, each at 16 past the one before; returns the end. The
+// addresses must all have AddressBytesOf(shape) bytes (for Intel HEX: in
+// one 64 KiB block, address its low 16 bits). Each nibble's digit looked up
+// by a byte shuffle, the data's sum by psadbw, the address's and checksum's
+// digits from the table of pairs.
+template <Record16 kShape>
+WEXAL_TARGET_SSSE3 char* FormatRecords16Ssse3(std::uint32_t address, const std::uint8_t* bytes, size_t records,
+                                              char* out) {
+  constexpr bool kIntel = kShape == Record16::intel;
+  constexpr unsigned kAddressBytes = AddressBytesOf(kShape);
+  constexpr unsigned kCount = kIntel ? 16 : kAddressBytes + 16 + 1;
+  constexpr size_t kAddressAt = kIntel ? 3 : 4;
+  constexpr size_t kDataAt = kAddressAt + 2 * kAddressBytes + (kIntel ? 2 : 0);
+  constexpr size_t kLine = Record16Text(kShape);
+  // The lead: ":10" (its fourth byte overwritten by the address), or "S",
+  // the type and the count's digits.
+  const std::uint32_t lead =
+      kIntel ? std::uint32_t{':'} | std::uint32_t{'1'} << 8 | std::uint32_t{'0'} << 16
+             : std::uint32_t{'S'} | std::uint32_t('0' + kAddressBytes - 1) << 8 |
+                   std::uint32_t(static_cast<unsigned char>(kUpperHexPairs[kCount][0])) << 16 |
+                   std::uint32_t(static_cast<unsigned char>(kUpperHexPairs[kCount][1])) << 24;
+  const __m128i lowNibble = _mm_set1_epi8(0x0F);
+  const __m128i hexDigits = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+  for (size_t k = 0; k < records; ++k, bytes += 16, address += 16, out += kLine) {
+    const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i high = _mm_shuffle_epi8(hexDigits, _mm_and_si128(_mm_srli_epi16(data, 4), lowNibble));
+    const __m128i low = _mm_shuffle_epi8(hexDigits, _mm_and_si128(data, lowNibble));
+    const __m128i halves = _mm_sad_epu8(data, _mm_setzero_si128());
+    std::memcpy(out, &lead, 4);
+    unsigned sum = kCount + static_cast<unsigned>(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
+    for (unsigned i = 0; i < kAddressBytes; ++i) {
+      const auto byte = static_cast<std::uint8_t>(address >> (8 * (kAddressBytes - 1 - i)));
+      std::memcpy(out + kAddressAt + 2 * i, kUpperHexPairs[byte].data(), 2);
+      sum += byte;
+    }
+    if constexpr (kIntel) {
+      out[kDataAt - 2] = '0';
+      out[kDataAt - 1] = '0';
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kDataAt), _mm_unpacklo_epi8(high, low));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kDataAt + 16), _mm_unpackhi_epi8(high, low));
+    const std::uint8_t checksum = kIntel ? ChecksumOf(sum) : SrecChecksum(sum);
+    std::memcpy(out + kDataAt + 32, kUpperHexPairs[checksum].data(), 2);
+    AppendLineEnd(out + kDataAt + 34);
+  }
+  return out;
+}
+
+#endif
+
+// FormatRecords16Ssse3 by FormatIntelRecord or FormatSrecRecord, a record
+// at a time, with the length fixed when compiled.
+template <Record16 kShape>
+char* FormatRecords16Portable(std::uint32_t address, const std::uint8_t* bytes, size_t records, char* out) {
+  constexpr unsigned kAddressBytes = AddressBytesOf(kShape);
+  for (size_t k = 0; k < records; ++k, bytes += 16, address += 16) {
+    if constexpr (kShape == Record16::intel) {
+      out = FormatIntelRecord(0x00, static_cast<std::uint16_t>(address), bytes, 16, out);
+    } else {
+      out = FormatSrecRecord(static_cast<char>('0' + kAddressBytes - 1), kAddressBytes, address, bytes, 16, out);
+    }
+  }
+  return out;
+}
+
+// FormatRecords16Ssse3 where the processor runs it, else
+// FormatRecords16Portable: the same text.
+template <Record16 kShape>
+char* FormatRecords16(std::uint32_t address, const std::uint8_t* bytes, size_t records, char* out) {
+  return WEXAL_PICK_SSSE3(FormatRecords16Ssse3<kShape>(address, bytes, records, out),
+                          FormatRecords16Portable<kShape>(address, bytes, records, out));
 }
 
 // Cuts the bytes of image from byte address offset on into records of at

@@ -15,34 +15,20 @@ constexpr size_t kMaxRecordText = 2 + 2 * kMaxCount + 2;
 // Data records written to one room in the output.
 constexpr size_t kBatchRecords = 32;
 
-// Writes the record of type with an address of addressBytes bytes and count
-// data bytes.
-inline char* FormatSrecRecord(char type, unsigned addressBytes, std::uint64_t address, const std::uint8_t* bytes,
-                              size_t count, char* out) {
-  const auto size = static_cast<std::uint8_t>(addressBytes + count + 1);
-  *out++ = 'S';
-  *out++ = type;
-  out = FormatHexByte(size, out);
-  unsigned sum = size;
-  out = FormatAddressBytes(address, addressBytes, sum, out);
-  out = FormatDataBytes(bytes, count, sum, out);
-  return AppendLineEnd(FormatHexByte(SrecChecksum(sum), out));
-}
-
 // Writes records data records of count bytes each from address on, with
-// addresses of kAddressBytes bytes.
-// Records of the default length, the commonest, with that length fixed
-// when compiled.
+// addresses of kAddressBytes bytes; records of 16 bytes, the default and
+// the commonest, in their fixed line.
 template <unsigned kAddressBytes>
 char* FormatDataRecords(std::uint64_t address, const std::uint8_t* bytes, size_t count, size_t records, char* out) {
+  if (count == kFixedRecordData) {
+    constexpr Record16 kShape = kAddressBytes == 2 ? Record16::s1 : kAddressBytes == 3 ? Record16::s2 : Record16::s3;
+    return FormatRecords16<kShape>(static_cast<std::uint32_t>(address), bytes, records, out);
+  }
   constexpr char kType = static_cast<char>('0' + kAddressBytes - 1);
-  const auto format = [&](size_t size) {
-    for (size_t k = 0; k < records; ++k) {
-      out = FormatSrecRecord(kType, kAddressBytes, address + k * size, bytes + k * size, size, out);
-    }
-    return out;
-  };
-  return count == kDefaultRecordBytes ? format(kDefaultRecordBytes) : format(count);
+  for (size_t k = 0; k < records; ++k) {
+    out = FormatSrecRecord(kType, kAddressBytes, address + k * count, bytes + k * count, count, out);
+  }
+  return out;
 }
 
 void WriteSrecRecord(CStdioFile& desFile, char type, unsigned addressBytes, std::uint64_t address,

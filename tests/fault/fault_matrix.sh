@@ -33,6 +33,8 @@ rows=(
   standard-input-read-fails
   load-10000-files
   image-disk-full-keeps-old-output
+  image-output-fits-ext4-to-its-end
+  image-disk-full-on-ext4-keeps-old-output
   image-output-held-open
   image-read-only-output
   image-output-links-to-input
@@ -111,6 +113,26 @@ mount_tmpfs() {
     skip "cannot mount a tmpfs at $1"
   mounts+=("$1")
 }
+
+# mount_ext4 DIR MIB: an ext4 file system of MIB MiB of its own at DIR (no
+# blocks kept for root), on a file of the work folder, unmounted at exit.
+mount_ext4() {
+  mkdir -p "$1"
+  truncate -s "$2M" "$1.ext4"
+  mkfs.ext4 -q -F -m 0 "$1.ext4" >/dev/null 2>&1 || skip "cannot make an ext4 file system (mkfs.ext4)"
+  mount -o loop "$1.ext4" "$1" || skip "cannot mount an ext4 image at $1"
+  mounts+=("$1")
+}
+
+# fill_to_free DIR BYTES: a file DIR/filler taking all but about BYTES of
+# the disk's free space.
+fill_to_free() {
+  local free
+  free=$(df --output=avail -B1 "$1" | tail -n 1)
+  fallocate -l $((free - $2)) "$1/filler" || skip "cannot fill the disk at $1 (fallocate)"
+}
+
+free_bytes() { df --output=avail -B1 "$1" | tail -n 1; }
 
 # leave_free DIR BYTES: resizes the tmpfs at DIR so that exactly BYTES are free.
 leave_free() {
@@ -543,6 +565,76 @@ row_image-disk-full-keeps-old-output() {
   expect_file "$work/small/big.vmem" "$oldImage"
   expect_only "$work/small" big.hex big.vmem
   expect_image_batch_ended
+}
+
+# On ext4 a replacement's disk space is set aside ahead of its writes, in
+# steps that grow with it. An output that just fits the free space replaces
+# the older one whole though a step is refused on the way, and the file
+# takes no space past its end.
+row_image-output-fits-ext4-to-its-end() {
+  need_root "mount an ext4 image"
+  mode=(--format vmem)
+  mount_ext4 "$work/disk" 16
+  head -c 3000000 /dev/urandom >"$work/disk/blob.bin"
+  "$convert" "${mode[@]}" --binary-at 0 "$work/disk/blob.bin" -o "$work/expected.vmem" ||
+    fail "the image could not be made off the small disk"
+  local size
+  size=$(stat -c %s "$work/expected.vmem")
+  put "$work/disk/out.vmem" "$oldImage"
+  fill_to_free "$work/disk" $((size + 262144))
+  echo "  an image of $size bytes onto a disk with about $((size + 262144)) bytes free"
+  local tracer=()
+  if command -v strace >/dev/null; then
+    tracer=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+      strace -f -qq -e trace=fallocate -e signal=none -o "$work/trace")
+  fi
+  # (Not run_batch: the output given is a file that changes.)
+  local hash
+  hash=$(sha256sum <"$work/disk/blob.bin")
+  "${tracer[@]}" "$convert" "${mode[@]}" --binary-at 0 "$work/disk/blob.bin" -o "$work/disk/out.vmem" \
+    >"$work/stdout" 2>"$work/stderr"
+  status=$?
+  [ "$(sha256sum <"$work/disk/blob.bin")" = "$hash" ] && pass "blob.bin unchanged" || fail "blob.bin changed"
+  expect_status 0
+  expect_stderr ''
+  expect_same "$work/disk/out.vmem" "$work/expected.vmem"
+  expect_only "$work/disk" blob.bin filler out.vmem lost+found
+  local allocated=$(($(stat -c '%b * %B' "$work/disk/out.vmem")))
+  if [ "$allocated" -le $((size + 65536)) ]; then
+    pass "out.vmem takes $allocated bytes of disk"
+  else
+    fail "out.vmem takes $allocated bytes of disk for its $size"
+  fi
+  if [ ${#tracer[@]} -gt 0 ]; then
+    echo "  space set aside (offset,length=result): $(sed -nE 's/.*fallocate\([0-9]+, [^,]+, ([0-9]+), ([0-9]+)\) += (-?[0-9]+).*/\1,\2=\3/p' "$work/trace" | tr '\n' ' ')"
+    if grep -q 'fallocate(.*= -1 ENOSPC' "$work/trace"; then
+      pass "a step was refused for want of space, and the output still written"
+    else
+      fail "no step of setting space aside was refused: the row does not show the refusal"
+    fi
+  fi
+}
+
+# The disk fills while an ext4 replacement is written with space set aside
+# ahead: the replacement goes, the older output stays, and the disk has all
+# its free space again.
+row_image-disk-full-on-ext4-keeps-old-output() {
+  need_root "mount an ext4 image"
+  mode=(--format bin)
+  mount_ext4 "$work/disk" 16
+  head -c 3000000 /dev/urandom >"$work/disk/blob.bin"
+  put "$work/disk/out.bin" "$oldImage"
+  fill_to_free "$work/disk" $((3 * 524288))
+  local before
+  before=$(free_bytes "$work/disk")
+  run_batch -- --binary-at 0 "$work/disk/blob.bin" -o "$work/disk/out.bin"
+  expect_status 2
+  expect_stderr "wexal-convert: Disk full while accessing $work/disk/out.bin.\n"
+  expect_file "$work/disk/out.bin" "$oldImage"
+  expect_only "$work/disk" blob.bin filler out.bin lost+found
+  local after
+  after=$(free_bytes "$work/disk")
+  if [ "$after" -eq "$before" ]; then pass "$after bytes free, as before"; else fail "$after bytes free, $before before"; fi
 }
 
 # Another program holds the older image open (and locked): it is not

@@ -362,3 +362,153 @@ TEST(RecordImages, SrecCountsUpTo0xFFFFFFRecordsAndLeavesTheCountOutBeyond) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes by address, runs of them with gaps between.
+using Bytes = std::map<std::uint64_t, std::uint8_t>;
+
+// An Intel HEX text that puts bytes: records of up to 32 bytes, none across
+// a gap or a 64 KiB boundary, an 04 record wherever the upper 16 bits change.
+std::string IntelHexOf(const Bytes& bytes) {
+  std::string text;
+  std::uint64_t upper = 0;
+  for (auto it = bytes.begin(); it != bytes.end();) {
+    const std::uint64_t start = it->first;
+    std::vector<std::uint8_t> data;
+    while (it != bytes.end() && it->first == start + data.size() && data.size() < 32 &&
+           (data.empty() || (it->first & 0xFFFF) != 0)) {
+      data.push_back(it->second);
+      ++it;
+    }
+    if (start >> 16 != upper) {
+      upper = start >> 16;
+      text += LinearBase(static_cast<std::uint16_t>(upper));
+    }
+    text += HexRecord(static_cast<std::uint16_t>(start & 0xFFFF), data);
+  }
+  return text + kEndOfFile;
+}
+
+// The data records of an S-record text, each checked (its count and
+// checksum, upper-case digits, CR LF), as address and bytes; the kind of
+// address they all have (1, 2 or 3) in kind.
+std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> ReadSrecData(const std::string& text, int& kind) {
+  std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> records;
+  const auto nibble = [](char c) { return static_cast<unsigned>(c <= '9' ? c - '0' : c - 'A' + 10); };
+  kind = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t lineEnd = text.find("\r\n", at);
+    if (lineEnd == std::string::npos) {
+      ADD_FAILURE() << "a line without CR LF at " << at;
+      break;
+    }
+    const std::string_view line(text.data() + at, lineEnd - at);
+    at = lineEnd + 2;
+    if (line.size() < 10 || line[0] != 'S' || line.size() % 2 != 0 ||
+        line.find_first_not_of("0123456789ABCDEF", 1) != std::string_view::npos) {
+      ADD_FAILURE() << "not a record: " << line;
+      break;
+    }
+    std::vector<std::uint8_t> bytes;
+    unsigned sum = 0;
+    for (size_t i = 2; i < line.size(); i += 2) {
+      bytes.push_back(static_cast<std::uint8_t>(nibble(line[i]) << 4 | nibble(line[i + 1])));
+      sum += bytes.back();
+    }
+    if (sum % 256 != 0xFF || bytes[0] + 1u != bytes.size()) {
+      ADD_FAILURE() << "a wrong checksum or count: " << line;
+      break;
+    }
+    const int type = line[1] - '0';
+    if (type < 1 || type > 3) continue;
+    if (kind != 0 && type != kind) ADD_FAILURE() << "S" << type << " among S" << kind;
+    kind = type;
+    const auto addressBytes = static_cast<size_t>(type + 1);
+    std::uint64_t address = 0;
+    for (size_t i = 1; i <= addressBytes; ++i) address = address << 8 | bytes[i];
+    records.emplace_back(address, std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(1 + addressBytes),
+                                                            bytes.end() - 1));
+  }
+  return records;
+}
+
+// Checks records (address and bytes, in the order written) against the
+// bytes they were made of: every byte once, in ascending order; each record
+// of at most recordBytes, none across a gap nor, when blockBytes is not 0,
+// a multiple of blockBytes; one shorter than recordBytes only where a gap,
+// such a multiple or the end follows it.
+void ExpectRecordsOf(const Bytes& bytes, const std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>>& records,
+                     unsigned recordBytes, std::uint64_t blockBytes, const std::string& what) {
+  Bytes read;
+  std::uint64_t next = 0;
+  for (const auto& [address, data] : records) {
+    EXPECT_GE(address, next) << what << ": records out of order at " << address;
+    EXPECT_GE(data.size(), 1u) << what;
+    EXPECT_LE(data.size(), recordBytes) << what << ": the record at " << address;
+    const std::uint64_t end = address + data.size();
+    if (blockBytes != 0 && address / blockBytes != (end - 1) / blockBytes) {
+      ADD_FAILURE() << what << ": across a block at " << address;
+    }
+    for (size_t i = 0; i < data.size(); ++i) {
+      if (!bytes.contains(address + i)) ADD_FAILURE() << what << ": a byte not put at " << address + i;
+      read[address + i] = data[i];
+    }
+    const bool endsEarly = data.size() < recordBytes;
+    if (endsEarly && bytes.contains(end) && (blockBytes == 0 || end % blockBytes != 0)) {
+      ADD_FAILURE() << what << ": a short record at " << address << " though its bytes go on";
+    }
+    next = end;
+  }
+  EXPECT_EQ(read, bytes) << what;
+}
+
+// Bytes in runs from start of size each, a different value each.
+Bytes RunsOf(std::initializer_list<std::pair<std::uint64_t, size_t>> runs) {
+  Bytes bytes;
+  unsigned value = 7;
+  for (const auto& [start, size] : runs) {
+    for (size_t i = 0; i < size; ++i) bytes[start + i] = static_cast<std::uint8_t>(value = value * 37 + 11);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+TEST(RecordImages, EveryRecordLengthCutsTheBytesTheSameWayInIhexAndSrec) {
+  // Runs across 64 KiB boundaries, unaligned to any length, with gaps;
+  // their highest address asks for S1, S2 and S3 records.
+  const struct {
+    const char* what;
+    Bytes bytes;
+    int kind;
+  } inputs[] = {
+      {"S1", RunsOf({{0x0003, 0x200}, {0x0300, 0x11}, {0xFFE0, 0x20}}), 1},
+      {"S2", RunsOf({{0xFF03, 0x21D}, {0x10200, 0x101}, {0x2FFF0, 0x10}}), 2},
+      {"S3", RunsOf({{0xFFFFF3, 0x12D}, {0x1FFFF00, 0x5}}), 3},
+  };
+  for (const unsigned length : {1u, 15u, 16u, 17u, 255u}) {
+    for (const auto& input : inputs) {
+      const std::string what = std::string(input.what) + ", records of " + std::to_string(length);
+      const std::string text = IntelHexOf(input.bytes);
+
+      const Imaged ihex = ConvertToImageBytes(Records(ImageFormat::ihex, length), text);
+      ASSERT_EQ(ihex.Error(), "") << what;
+      std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> intel;
+      std::uint64_t upper = 0;
+      for (const IntelRecord& record : ReadIntelRecords(ihex.output.value_or(""))) {
+        if (record.type == 0x04) upper = std::uint64_t{record.data[0] * 256u + record.data[1]} << 16;
+        if (record.type == 0x00) intel.emplace_back(upper + record.address, record.data);
+      }
+      ExpectRecordsOf(input.bytes, intel, length, 0x10000, "ihex, " + what);
+
+      // The longest S3 record holds 250 bytes.
+      const unsigned srecLength = std::min(length, 250u);
+      const Imaged srec = ConvertToImageBytes(Records(ImageFormat::srec, srecLength), text);
+      ASSERT_EQ(srec.Error(), "") << what;
+      int kind = 0;
+      ExpectRecordsOf(input.bytes, ReadSrecData(srec.output.value_or(""), kind), srecLength, 0, "srec, " + what);
+      EXPECT_EQ(kind, input.kind) << what;
+    }
+  }
+}

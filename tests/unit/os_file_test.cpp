@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -176,6 +177,35 @@ TEST(Replacements, NamesAtTheLongestTakeTheirPlace) {
     EXPECT_EQ(error.GetCause(), CFileException::Cause::pathTooLong);
   }
   EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));  // no temporary left
+}
+
+// A replacement written a write at a time, in sizes around the steps in
+// which disk space is set aside for it: it holds the bytes written, no more,
+// and no space stays taken past its end.
+TEST(Replacements, HoldTheirBytesAndNoSpaceBeyond) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  for (const size_t size : {size_t{0}, size_t{5}, 16 * kMiB, 16 * kMiB + 1, 40 * kMiB + 3}) {
+    const TempDir folder;
+    const CString path = folder.File("out.hex");
+    std::string expected;
+    {
+      OsFile output = OsFile::CreateReplacement(path);
+      std::string chunk;
+      for (size_t done = 0; done < size; done += chunk.size()) {
+        chunk.assign(std::min(size - done, kMiB + 7), static_cast<char>('a' + done % 26));
+        output.Write(chunk.data(), chunk.size());
+        expected += chunk;
+      }
+      output.Close();
+    }
+    EXPECT_EQ(ReadBytes(path), expected) << size;
+    struct stat info {};
+    ASSERT_EQ(::stat((folder.Path() / "out.hex").c_str(), &info), 0);
+    EXPECT_EQ(static_cast<size_t>(info.st_size), size);
+    // Blocks of 512 bytes: the file's own pages, and a little for the
+    // file system's records of them.
+    EXPECT_LE(static_cast<std::uint64_t>(info.st_blocks) * 512, size + 256 * 1024) << size;
+  }
 }
 
 TEST(FileErrors, AFailedWriteSaysTheSystemsReason) {
