@@ -26,11 +26,12 @@ inline constexpr size_t kSixteenLineText = 1 + FixedRecordDigits<kDataAt / 2>;
 
 // For the kSixteenLineText characters at line (and 16 bytes readable from
 // line + 27): when they are a data record of 16 bytes with nothing but hex
-// digits after the colon, its address, and sum the sum of the bytes they
-// write, modulo 256; else -1.
-inline std::int32_t SixteenLineAddressDecodedPortable(const char* line, std::uint8_t& sum) {
+// digits after the colon, its address, sum the sum of the bytes they
+// write, modulo 256, and checksum the last of them; else -1.
+inline std::int32_t SixteenLineAddressDecodedPortable(const char* line, std::uint8_t& sum, std::uint8_t& checksum) {
   const std::int32_t address = SixteenLineHead(line);
   if (address < 0 || !DecodeOrSumIfHexDigitsPortable(line + 1, kSixteenLineText - 1, nullptr, sum)) return -1;
+  checksum = HexByte(line + kSixteenLineText - 2);
   return address;
 }
 
@@ -41,7 +42,8 @@ inline std::int32_t SixteenLineAddressDecodedPortable(const char* line, std::uin
 // digits looked up) and the 32 data digits checked and summed in two blocks
 // of sixteen (SumIfHexDigitsSse2's way).
 WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline std::int32_t SixteenLineAddressDecodedSse2(const char* line,
-                                                                                   std::uint8_t& sum) {
+                                                                                   std::uint8_t& sum,
+                                                                                   std::uint8_t& checksumByte) {
   const std::int32_t address = SixteenLineHead(line);
   const int checksum = HexPairValue(line + kSixteenLineText - 2);
   if ((address | checksum) < 0) return -1;
@@ -51,6 +53,7 @@ WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline std::int32_t SixteenLineAddressDecode
   if (!NoneBadSse2(bad)) return -1;
   const std::uint8_t dataSum = SumOfLanesSse2(_mm_add_epi16(_mm_slli_epi16(totals, 4), _mm_srli_epi16(totals, 8)));
   sum = static_cast<std::uint8_t>(0x10 + (address >> 8) + (address & 0xFF) + dataSum + checksum);
+  checksumByte = static_cast<std::uint8_t>(checksum);
   return address;
 }
 
@@ -58,12 +61,14 @@ WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline std::int32_t SixteenLineAddressDecode
 
 // The address of the kSixteenLineText characters at line when they are a
 // data record of 16 bytes: with decode, as SixteenLineAddressDecodedPortable
-// says; without, when they are nothing but printable bytes (tested sixteen
-// at a time, AllPrintable). Else -1.
+// says (sum and checksum set); without, when they are nothing but printable
+// bytes (tested sixteen at a time, AllPrintable). Else -1.
 template <bool decode>
-[[gnu::always_inline]] inline std::int32_t SixteenLineAddress(const char* line, std::uint8_t& sum) {
+[[gnu::always_inline]] inline std::int32_t SixteenLineAddress(const char* line, std::uint8_t& sum,
+                                                              std::uint8_t& checksum) {
   if constexpr (decode) {
-    return WEXAL_PICK_SSE2(SixteenLineAddressDecodedSse2(line, sum), SixteenLineAddressDecodedPortable(line, sum));
+    return WEXAL_PICK_SSE2(SixteenLineAddressDecodedSse2(line, sum, checksum),
+                           SixteenLineAddressDecodedPortable(line, sum, checksum));
   } else {
     const std::int32_t address = SixteenLineHead(line);
     if (address < 0 || !AllPrintable(line + 3, kSixteenLineText - 3)) return -1;
