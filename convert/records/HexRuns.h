@@ -127,6 +127,18 @@ WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline bool DecodeIfHexDigitsSse2(const char
   return NoneBadSse2(bad);
 }
 
+// The sum, modulo 256, of the bytes that the digit pairs of totals write,
+// from the digits' values added up byte by byte (AddDigitValuesSse2): in
+// each 16-bit lane the first digits' total in the low byte, the second's in
+// the high byte. Times 0x1001, a lane holds 16 x the first plus the second
+// in its high byte (the low byte, the first's total, carries nothing into
+// it), which the lanes' sum then adds up.
+WEXAL_TARGET_SSE2 inline std::uint8_t SumOfDigitPairsSse2(__m128i totals) {
+  const __m128i pairs = _mm_srli_epi16(_mm_mullo_epi16(totals, _mm_set1_epi16(0x1001)), 8);
+  const __m128i halves = _mm_sad_epu8(pairs, _mm_setzero_si128());
+  return static_cast<std::uint8_t>(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
+}
+
 // The digits' values of sixteen characters added into totals byte by byte
 // (wrapping at 256), only those of the pairs that fresh (kFreshPairsSse2)
 // lets through when masked; their being hex digits checked into bad.
@@ -158,9 +170,7 @@ WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline bool SumIfHexDigitsSse2(const char* d
     for (; counted + 16 < size; counted += 16) AddDigitValuesSse2<false>(digits + counted, none, totals, bad);
   }
   AddDigitValuesSse2<true>(digits + size - 16, FreshPairsSse2(size - counted), totals, bad);
-  // Each 16-bit lane: the first digits' total in its low byte, the second's
-  // in its high byte; 16 x the first plus the second, in the low byte.
-  sum = SumOfLanesSse2(_mm_add_epi16(_mm_slli_epi16(totals, 4), _mm_srli_epi16(totals, 8)));
+  sum = SumOfDigitPairsSse2(totals);
   return NoneBadSse2(bad);
 }
 

@@ -45,13 +45,13 @@ WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline std::int32_t SixteenLineAddressDecode
                                                                                    std::uint8_t& sum,
                                                                                    std::uint8_t& checksumByte) {
   const std::int32_t address = SixteenLineHead(line);
-  const int checksum = HexPairValue(line + kSixteenLineText - 2);
+  const std::int32_t checksum = HexPairPlacesValue(line + kSixteenLineText - 2);
   if ((address | checksum) < 0) return -1;
   __m128i bad = _mm_setzero_si128();
   const __m128i totals =
       _mm_add_epi8(HexDigitValuesSse2(Load16Sse2(line + 9), bad), HexDigitValuesSse2(Load16Sse2(line + 25), bad));
   if (!NoneBadSse2(bad)) return -1;
-  const std::uint8_t dataSum = SumOfLanesSse2(_mm_add_epi16(_mm_slli_epi16(totals, 4), _mm_srli_epi16(totals, 8)));
+  const std::uint8_t dataSum = SumOfDigitPairsSse2(totals);
   sum = static_cast<std::uint8_t>(0x10 + (address >> 8) + (address & 0xFF) + dataSum + checksum);
   checksumByte = static_cast<std::uint8_t>(checksum);
   return address;
