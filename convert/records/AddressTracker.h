@@ -26,16 +26,22 @@ struct Placement {
 
 // The word address of a byte address: halved, truncating towards zero, as
 // the low 32 bits of its two's complement.
-// (An even one, as a word writer's data starts at with extended addressing,
-// is halved by a shift: which the caller's test of it shows the compiler.)
-[[gnu::always_inline]] inline std::uint32_t WordAddressOf(std::int64_t byteAddress) {
-  if (byteAddress % 2 == 0) return static_cast<std::uint32_t>(byteAddress >> 1);
-  return static_cast<std::uint32_t>(byteAddress / 2);
-}
+inline std::uint32_t WordAddressOf(std::int64_t byteAddress) { return static_cast<std::uint32_t>(byteAddress / 2); }
 
 // A record placed at its own address field, as the plain methods place it.
 [[gnu::always_inline]] inline Placement PlainPlacement(const Record& record) {
   return {record.address, record.count > 0 ? record.ByteCount() : 0, 0, false};
+}
+
+// The word address of a placement's first byte (WordAddressOf). An even
+// one placed by extended addressing, where a word writer's data starts
+// (CheckWordAlignment), is halved by a shift: that test shows the compiler
+// it is even, so the division's rounding goes.
+[[gnu::always_inline]] inline std::uint32_t FirstWordAddress(const Placement& placement) {
+  if (placement.extended && placement.firstAddress % 2 == 0) {
+    return static_cast<std::uint32_t>(placement.firstAddress >> 1);
+  }
+  return WordAddressOf(placement.firstAddress);
 }
 
 class AddressTracker {

@@ -43,7 +43,7 @@ class WordRecordWriter {
       WritePieces(copy, placement);
       return std::nullopt;
     }
-    const std::uint32_t wordAddress = WordAddressOf(placement.firstAddress);
+    const std::uint32_t wordAddress = FirstWordAddress(placement);
     if (placement.extended) WriteHighWordIfChanged(wordAddress);
     if (record.IsExact()) {
       // The commonest record, of 16 bytes, written by code of its own.
