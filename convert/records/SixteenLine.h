@@ -37,6 +37,21 @@ inline std::int32_t SixteenLineAddressDecodedPortable(const char* line, std::uin
 
 #if defined(WEXAL_HAS_SSE2_KERNELS)
 
+// SumOfDigitPairsSse2 for totals of at most 30 a byte (two blocks of
+// digits' values, each at most 15), in fewer steps: times 0x1001, lane by
+// lane, and each two lanes added (pmaddwd), a 32-bit sum holds 16 x the
+// first digits' total plus the second's in its bits 8 to 15, above the
+// first digits' total in its low byte (at most 60); the four such sums
+// added up hold the sum in their bits 8 to 15, their low bytes (at most 240
+// in all) carrying nothing into them. Where a character is not a hex digit
+// the sum means nothing, and is not used.
+WEXAL_TARGET_SSE2 inline std::uint8_t SumOfTwoBlocksPairsSse2(__m128i totals) {
+  __m128i sums = _mm_madd_epi16(totals, _mm_set1_epi16(0x1001));
+  sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(1, 0, 3, 2)));
+  sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(2, 3, 0, 1)));
+  return static_cast<std::uint8_t>(_mm_cvtsi128_si32(sums) >> 8);
+}
+
 // SixteenLineAddressDecodedPortable with the fields read one at a time (the
 // count and type compared with "10" and "00", the address's and checksum's
 // digits looked up) and the 32 data digits checked and summed in two blocks
@@ -51,7 +66,7 @@ WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline std::int32_t SixteenLineAddressDecode
   const __m128i totals =
       _mm_add_epi8(HexDigitValuesSse2(Load16Sse2(line + 9), bad), HexDigitValuesSse2(Load16Sse2(line + 25), bad));
   if (!NoneBadSse2(bad)) return -1;
-  const std::uint8_t dataSum = SumOfDigitPairsSse2(totals);
+  const std::uint8_t dataSum = SumOfTwoBlocksPairsSse2(totals);
   sum = static_cast<std::uint8_t>(0x10 + (address >> 8) + (address & 0xFF) + dataSum + checksum);
   checksumByte = static_cast<std::uint8_t>(checksum);
   return address;

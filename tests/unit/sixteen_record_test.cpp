@@ -73,6 +73,7 @@ const Case kCases[] = {
          Changed(24, '?') + "\r\n" + Changed(33, '@') + "\r\n" + Changed(38, '`') + "\r\n" + Changed(39, 'G') +
          "\r\n" + Changed(40, '\x7F') + "\r\n" + Changed(41, '@') + "\r\n" + Changed(42, ':') + "\r\n" +
          Changed(42, '`') + "\r\n" + kEnd},
+    {"the largest digits, both cases: the sums at their largest", ":10FFF000FFFFFFFFFFFFFFFFffffffffffffffff11\r\n" + kEnd},
     {"every digit and letter, both cases, a right checksum and a wrong one",
      ":101234000123456789ABCDEFabcdef01234567892A\r\n:101234000123456789ABCDEFabcdef01234567892B\r\n" + kEnd},
     {"a bad checksum", Changed(42, '9') + "\r\n" + kEnd},
