@@ -33,6 +33,17 @@ inline std::uint32_t WordAddressOf(std::int64_t byteAddress) { return static_cas
   return {record.address, record.count > 0 ? record.ByteCount() : 0, 0, false};
 }
 
+// The word address of a placement's first byte (WordAddressOf). An even
+// one placed by extended addressing, where a word writer's data starts
+// (CheckWordAlignment), is halved by a shift: that test shows the compiler
+// it is even, so the division's rounding goes.
+[[gnu::always_inline]] inline std::uint32_t FirstWordAddress(const Placement& placement) {
+  if (placement.extended && placement.firstAddress % 2 == 0) {
+    return static_cast<std::uint32_t>(placement.firstAddress >> 1);
+  }
+  return WordAddressOf(placement.firstAddress);
+}
+
 class AddressTracker {
  public:
   // For an address record (02 to 05): takes its base (02, 04) and returns

@@ -38,6 +38,16 @@ inline constexpr std::array<std::array<std::int32_t, 256>, 4> kHexWordPlaces = [
   return value;
 }
 
+// The value of the two hex digits at two (0 to 0xFF), or a negative number
+// when either is not a hex digit: HexWordValue's last two places, which
+// need no shift and one test of the sign.
+[[gnu::always_inline]] inline std::int32_t HexPairPlacesValue(const char* two) {
+  const std::int32_t value = kHexWordPlaces[2][static_cast<unsigned char>(two[0])] |
+                             kHexWordPlaces[3][static_cast<unsigned char>(two[1])];
+  if (value > 0xFF) __builtin_unreachable();  // what the caller may count on
+  return value;
+}
+
 // Parses field (at most 4 characters) as strtol parses it with base 16:
 // leading white space, an optional sign, an optional 0x or 0X, then hex
 // digits of either case up to the first other character; no digits give 0.

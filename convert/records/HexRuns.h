@@ -46,24 +46,25 @@ WEXAL_TARGET_SSE2 inline __m128i Load16Sse2(const char* p) {
 }
 
 // The values of sixteen hex digits, one a byte; the characters' being hex
-// digits checked into bad, which stays 0 while they all are. A character's
-// value as a digit is d = c - '0', as a letter l = (c | 0x20) - 'a' + 10 (both
-// wrapping): it is a digit when d is at most 9, a letter when l - 10 is at
-// most 5 (a saturating subtraction is 0 just then), and the value of either
-// is the smaller of d and l (a digit's l, and a letter's d, is over 15).
+// digits checked into bad, whose bytes keep their top bit clear while they
+// all are. A character's value as a digit is d = c - '0', as a letter
+// l + 10 with l = (c | 0x20) - 'a' (both wrapping): it is a digit when d is
+// at most 9, a letter when l is at most 5; added to 0x76 and to 0x7A with
+// saturation, each has its top bit set just when it is over, so the smaller
+// of the two has it just when the character is neither. The value of either
+// is the smaller of d and l + 10 (a digit's l + 10, and a letter's d, is
+// over 15).
 WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline __m128i HexDigitValuesSse2(__m128i block, __m128i& bad) {
   const __m128i digit = _mm_sub_epi8(block, _mm_set1_epi8('0'));
-  const __m128i letter = _mm_sub_epi8(_mm_or_si128(block, _mm_set1_epi8(0x20)), _mm_set1_epi8('a' - 10));
-  const __m128i beyondDigit = _mm_subs_epu8(digit, _mm_set1_epi8(9));
-  const __m128i beyondLetter = _mm_subs_epu8(_mm_sub_epi8(letter, _mm_set1_epi8(10)), _mm_set1_epi8(5));
-  bad = _mm_or_si128(bad, _mm_min_epu8(beyondDigit, beyondLetter));
-  return _mm_min_epu8(digit, letter);
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(block, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i overDigit = _mm_adds_epu8(digit, _mm_set1_epi8(0x76));
+  const __m128i overLetter = _mm_adds_epu8(letter, _mm_set1_epi8(0x7A));
+  bad = _mm_or_si128(bad, _mm_min_epu8(overDigit, overLetter));
+  return _mm_min_epu8(digit, _mm_add_epi8(letter, _mm_set1_epi8(10)));
 }
 
 // True when bad (HexDigitValuesSse2) says every character was a hex digit.
-WEXAL_TARGET_SSE2 inline bool NoneBadSse2(__m128i bad) {
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())) == 0xFFFF;
-}
+WEXAL_TARGET_SSE2 inline bool NoneBadSse2(__m128i bad) { return _mm_movemask_epi8(bad) == 0; }
 
 // The bytes that the eight digit pairs of sixteen characters write, one in
 // each 16-bit lane (the first digit of a pair at an even position), from
@@ -127,6 +128,18 @@ WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline bool DecodeIfHexDigitsSse2(const char
   return NoneBadSse2(bad);
 }
 
+// The sum, modulo 256, of the bytes that the digit pairs of totals write,
+// from the digits' values added up byte by byte (AddDigitValuesSse2): in
+// each 16-bit lane the first digits' total in the low byte, the second's in
+// the high byte. Times 0x1001, a lane holds 16 x the first plus the second
+// in its high byte (the low byte, the first's total, carries nothing into
+// it), which the lanes' sum then adds up.
+WEXAL_TARGET_SSE2 inline std::uint8_t SumOfDigitPairsSse2(__m128i totals) {
+  const __m128i pairs = _mm_srli_epi16(_mm_mullo_epi16(totals, _mm_set1_epi16(0x1001)), 8);
+  const __m128i halves = _mm_sad_epu8(pairs, _mm_setzero_si128());
+  return static_cast<std::uint8_t>(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
+}
+
 // The digits' values of sixteen characters added into totals byte by byte
 // (wrapping at 256), only those of the pairs that fresh (kFreshPairsSse2)
 // lets through when masked; their being hex digits checked into bad.
@@ -158,9 +171,7 @@ WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline bool SumIfHexDigitsSse2(const char* d
     for (; counted + 16 < size; counted += 16) AddDigitValuesSse2<false>(digits + counted, none, totals, bad);
   }
   AddDigitValuesSse2<true>(digits + size - 16, FreshPairsSse2(size - counted), totals, bad);
-  // Each 16-bit lane: the first digits' total in its low byte, the second's
-  // in its high byte; 16 x the first plus the second, in the low byte.
-  sum = SumOfLanesSse2(_mm_add_epi16(_mm_slli_epi16(totals, 4), _mm_srli_epi16(totals, 8)));
+  sum = SumOfDigitPairsSse2(totals);
   return NoneBadSse2(bad);
 }
 

@@ -31,6 +31,14 @@ inline std::string_view TextPiece(std::string_view text, size_t position, size_t
   return {text.data() + position, std::min(width, text.size() - position)};
 }
 
+// The last byte that the size hex digits at digits (size even) write, 0
+// when there are none; withBytes: those bytes are at bytes already.
+template <bool withBytes>
+[[gnu::always_inline]] inline std::uint8_t LastByteOf(const char* digits, size_t size, const std::uint8_t* bytes) {
+  if (size == 0) return 0;
+  return withBytes ? bytes[size / 2 - 1] : HexByte(digits + size - 2);
+}
+
 struct Record {
   // --- The line -------------------------------------------------------
   std::uint64_t line = 0;    // 1-based
@@ -52,13 +60,15 @@ struct Record {
   std::uint8_t bytes[kMaxRecordDigits / 2] = {};
   bool decoded = false;      // the text is an even number of hex digits, at most a record's
   std::uint8_t byteSum = 0;  // then: the sum, modulo 256, of the bytes they write
+  std::uint8_t lastByte = 0;  // then: the last of those bytes (a record's checksum), 0 for none
 
-  // Sets decoded, and then byteSum and, withBytes, bytes.
+  // Sets decoded, and then byteSum, lastByte and, withBytes, bytes.
   template <bool withBytes = true>
   void Decode() {
     decoded = text.size() % 2 == 0 && text.size() <= kMaxRecordDigits &&
               (withBytes ? DecodeIfHexDigits(text.data(), text.size(), bytes, byteSum)
                          : SumIfHexDigits(text.data(), text.size(), byteSum));
+    if (decoded) lastByte = LastByteOf<withBytes>(text.data(), text.size(), bytes);
   }
   // For a record decoded with its bytes: its data bytes.
   const std::uint8_t* DecodedData() const { return bytes + kDataAt / 2; }
@@ -96,7 +106,7 @@ struct Record {
     // Decoded, the count is two hex digits: at least 0, and the whole text is
     // in hand.
     if (decoded && text.size() == DataEnd() + 2) {
-      bodySum = static_cast<std::uint8_t>(byteSum - HexByte(text.data() + DataEnd()));
+      bodySum = static_cast<std::uint8_t>(byteSum - lastByte);
       return true;
     }
     if (count < 0 || text.size() < DataEnd()) return false;

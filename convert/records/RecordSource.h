@@ -52,7 +52,7 @@ class RecordSource {
         if (line[kSixteenTextEnd] != '\r' || line[kSixteenTextEnd + 1] != '\n') return true;
         lineEnd = 2;
       }
-      const std::int32_t address = SixteenLineAddress<decode>(line, record.byteSum);
+      const std::int32_t address = SixteenLineAddress<decode>(line, record.byteSum, record.lastByte);
       if (address < 0) return true;
       if constexpr (decode) record.decoded = true;
       const char* const next = line + kSixteenTextEnd + lineEnd;
@@ -116,6 +116,7 @@ class RecordSource {
       record.decoded = withBytes ? DecodeIfHexDigits(line + 1, textEnd - 1, record.bytes, record.byteSum)
                                  : SumIfHexDigits(line + 1, textEnd - 1, record.byteSum);
       if (!record.decoded && !AllPrintable(line + 3, textEnd - 3)) return false;
+      if (record.decoded) record.lastByte = LastByteOf<withBytes>(line + 1, textEnd - 1, record.bytes);
     } else if (!AllPrintable(line + 3, textEnd - 3)) {
       return false;
     }

@@ -38,12 +38,12 @@ class WordLineWriter {
     } else if (record.IsExact()) {
       // The commonest record, of 16 bytes, written by code of its own.
       if (record.count == 16) {
-        WriteExactLine<true>(record, WordAddressOf(placement.firstAddress));
+        WriteExactLine<true>(record, FirstWordAddress(placement));
       } else {
-        WriteExactLine<false>(record, WordAddressOf(placement.firstAddress));
+        WriteExactLine<false>(record, FirstWordAddress(placement));
       }
     } else {
-      WriteLine(record, WordAddressOf(placement.firstAddress), 0, WordCount(record.count), false);
+      WriteLine(record, FirstWordAddress(placement), 0, WordCount(record.count), false);
     }
     return std::nullopt;
   }

@@ -43,7 +43,7 @@ class WordRecordWriter {
       WritePieces(copy, placement);
       return std::nullopt;
     }
-    const std::uint32_t wordAddress = WordAddressOf(placement.firstAddress);
+    const std::uint32_t wordAddress = FirstWordAddress(placement);
     if (placement.extended) WriteHighWordIfChanged(wordAddress);
     if (record.IsExact()) {
       // The commonest record, of 16 bytes, written by code of its own.
@@ -103,12 +103,6 @@ class WordRecordWriter {
     std::uint8_t exactSum = 0;
     if (!fixChecksums_) {
       WriteExactRecordLine<false, sixteen>(record, wordAddress, lowHalf, 0);
-    } else if (record.decoded && record.byteSum == 0) {
-      // A right checksum: the bytes before it sum to its negative. Taken
-      // from its two digits, the new checksum need not wait for the sum
-      // of all the record's digits, only the test of it.
-      const auto checksum = HexByte(record.text.data() + record.DataEnd());
-      WriteExactRecordLine<true, sixteen>(record, wordAddress, lowHalf, static_cast<std::uint8_t>(-checksum));
     } else if (record.IsWholeWithSum(exactSum)) {
       WriteExactRecordLine<true, sixteen>(record, wordAddress, lowHalf, exactSum);
     } else {

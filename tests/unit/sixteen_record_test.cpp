@@ -68,6 +68,14 @@ const Case kCases[] = {
     {"an address that strtol reads partly", ":10 +1f00000102030405060708090A0B0C0D0E0F68\r\n" + kEnd},
     {"a bad digit in the data", Changed(9, 'G') + "\r\n" + Changed(40, 'g') + "\r\n" + kEnd},
     {"a bad digit in the checksum", Changed(41, 'Z') + "\r\n" + kEnd},
+    {"the bytes next to the digits and the letters, in each field",
+     Changed(3, '/') + "\r\n" + Changed(6, ':') + "\r\n" + Changed(10, '/') + "\r\n" + Changed(17, ':') + "\r\n" +
+         Changed(24, '?') + "\r\n" + Changed(33, '@') + "\r\n" + Changed(38, '`') + "\r\n" + Changed(39, 'G') +
+         "\r\n" + Changed(40, '\x7F') + "\r\n" + Changed(41, '@') + "\r\n" + Changed(42, ':') + "\r\n" +
+         Changed(42, '`') + "\r\n" + kEnd},
+    {"the largest digits, both cases: the sums at their largest", ":10FFF000FFFFFFFFFFFFFFFFffffffffffffffff11\r\n" + kEnd},
+    {"every digit and letter, both cases, a right checksum and a wrong one",
+     ":101234000123456789ABCDEFabcdef01234567892A\r\n:101234000123456789ABCDEFabcdef01234567892B\r\n" + kEnd},
     {"a bad checksum", Changed(42, '9') + "\r\n" + kEnd},
     {"type 01 with 16 bytes", Changed(8, '1') + "\r\n" + kSixteen + "\r\n"},
     {"type 04 with 16 bytes", Changed(8, '4') + "\r\n" + kEnd},
@@ -124,7 +132,7 @@ struct Seen {
   std::int32_t count, address;
   RecordType type;
   bool decoded;
-  std::uint8_t byteSum;
+  std::uint8_t byteSum, lastByte;
   bool operator==(const Seen&) const = default;
 };
 
@@ -137,7 +145,8 @@ std::vector<Seen> ReadRecords(const CString& path, size_t bufferSize, bool decod
   std::vector<Seen> seen;
   const auto see = [&seen](const Record& record) {
     seen.push_back({std::string(record.text), record.line, record.colons, record.count, record.address, record.type,
-                    record.decoded, record.decoded ? record.byteSum : std::uint8_t{0}});
+                    record.decoded, record.decoded ? record.byteSum : std::uint8_t{0},
+                    record.decoded ? record.lastByte : std::uint8_t{0}});
     return true;
   };
   for (Record sixteen;;) {
