@@ -109,6 +109,24 @@ TEST(RecordImages, SrecWritesOneKindOfDataRecordAsTheHighestAddressNeeds) {
   });
 }
 
+// The lines of text, each ended by CR LF (a failure for a last line
+// without it), and the value of an upper-case hex digit.
+std::vector<std::string_view> CrLfLines(const std::string& text) {
+  std::vector<std::string_view> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t lineEnd = text.find("\r\n", at);
+    if (lineEnd == std::string::npos) {
+      ADD_FAILURE() << "a line without CR LF at " << at;
+      break;
+    }
+    lines.emplace_back(text.data() + at, lineEnd - at);
+    at = lineEnd + 2;
+  }
+  return lines;
+}
+
+unsigned Nibble(char c) { return static_cast<unsigned>(c <= '9' ? c - '0' : c - 'A' + 10); }
+
 // The records of an Intel HEX text, each checked: its checksum, its count,
 // upper-case digits, CR LF; the end-of-file record last and only there.
 struct IntelRecord {
@@ -119,16 +137,8 @@ struct IntelRecord {
 
 std::vector<IntelRecord> ReadIntelRecords(const std::string& text) {
   std::vector<IntelRecord> records;
-  const auto nibble = [](char c) { return static_cast<unsigned>(c <= '9' ? c - '0' : c - 'A' + 10); };
   bool ended = false;
-  for (size_t at = 0; at < text.size();) {
-    const size_t lineEnd = text.find("\r\n", at);
-    if (lineEnd == std::string::npos) {
-      ADD_FAILURE() << "a line without CR LF at " << at;
-      break;
-    }
-    const std::string_view line(text.data() + at, lineEnd - at);
-    at = lineEnd + 2;
+  for (const std::string_view line : CrLfLines(text)) {
     if (ended || line.size() < 11 || line[0] != ':' || line.size() % 2 == 0 ||
         line.find_first_not_of("0123456789ABCDEF", 1) != std::string_view::npos) {
       ADD_FAILURE() << "not a record" << (ended ? " after the end-of-file record: " : ": ") << line;
@@ -138,7 +148,7 @@ std::vector<IntelRecord> ReadIntelRecords(const std::string& text) {
     unsigned sum = 0;
     std::uint8_t bytes[4];
     for (size_t i = 1; i + 1 < line.size(); i += 2) {
-      const auto byte = static_cast<std::uint8_t>(nibble(line[i]) << 4 | nibble(line[i + 1]));
+      const auto byte = static_cast<std::uint8_t>(Nibble(line[i]) << 4 | Nibble(line[i + 1]));
       sum += byte;
       if (i < 9) {
         bytes[i / 2] = byte;
@@ -395,16 +405,8 @@ std::string IntelHexOf(const Bytes& bytes) {
 // address they all have (1, 2 or 3) in kind.
 std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> ReadSrecData(const std::string& text, int& kind) {
   std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> records;
-  const auto nibble = [](char c) { return static_cast<unsigned>(c <= '9' ? c - '0' : c - 'A' + 10); };
   kind = 0;
-  for (size_t at = 0; at < text.size();) {
-    const size_t lineEnd = text.find("\r\n", at);
-    if (lineEnd == std::string::npos) {
-      ADD_FAILURE() << "a line without CR LF at " << at;
-      break;
-    }
-    const std::string_view line(text.data() + at, lineEnd - at);
-    at = lineEnd + 2;
+  for (const std::string_view line : CrLfLines(text)) {
     if (line.size() < 10 || line[0] != 'S' || line.size() % 2 != 0 ||
         line.find_first_not_of("0123456789ABCDEF", 1) != std::string_view::npos) {
       ADD_FAILURE() << "not a record: " << line;
@@ -413,7 +415,7 @@ std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> ReadSrecData(co
     std::vector<std::uint8_t> bytes;
     unsigned sum = 0;
     for (size_t i = 2; i < line.size(); i += 2) {
-      bytes.push_back(static_cast<std::uint8_t>(nibble(line[i]) << 4 | nibble(line[i + 1])));
+      bytes.push_back(static_cast<std::uint8_t>(Nibble(line[i]) << 4 | Nibble(line[i + 1])));
       sum += bytes.back();
     }
     if (sum % 256 != 0xFF || bytes[0] + 1u != bytes.size()) {
