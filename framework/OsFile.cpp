@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -57,17 +58,14 @@ OsFile OsFile::WritingMemory(std::string& into, const CString& label) {
 }
 
 // Whether a name in path is longer than a file system takes: more than
-// kMaxNameBytes bytes of UTF-8 (a surrogate pair, one character of four
-// bytes, counted two for each half).
+// kMaxNameBytes bytes of UTF-8 as the name goes to the system
+// (Utf8FromUtf16).
 bool OsFile::HasNameTooLong(const CString& path) {
-  size_t bytes = 0;
-  for (const char16_t c : path) {
-    if (c == u'/' || c == u'\\') {
-      bytes = 0;
-      continue;
-    }
-    bytes += c < 0x80 ? 1 : c < 0x800 || (c >= 0xD800 && c < 0xE000) ? 2 : 3;
-    if (bytes > kMaxNameBytes) return true;
+  const std::u16string_view names(path);
+  for (size_t at = 0; at <= names.size();) {
+    const size_t end = std::min(names.find_first_of(u"/\\", at), names.size());
+    if (Utf8FromUtf16(names.substr(at, end - at)).size() > kMaxNameBytes) return true;
+    at = end + 1;
   }
   return false;
 }

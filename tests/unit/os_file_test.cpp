@@ -113,6 +113,8 @@ TEST(MemoryFolder, NamesPastTheLongestFailAsOnTheFileSystem) {
   } cases[] = {
       {std::string(255, 'a'), true}, {std::string(256, 'a'), false}, {threes, true}, {threes + "a", false},
       {fours + "abc", true},         {fours + four, false},          {std::string(4000, 'c'), false},
+      // Bytes that are not UTF-8 go to the system one for one.
+      {std::string(255, '\xFF'), true}, {std::string(256, '\xFF'), false},
   };
   const auto outcome = [](const CString& path) {
     try {
