@@ -146,6 +146,6 @@ class OsFile {
   // of a file that grows a write at a time.
   std::uint64_t written_ = 0;
   std::uint64_t setAside_ = 0;
-  bool setsAside_ = true;  // until the system refuses once
+  bool setsAside_ = false;  // a replacement where the file system takes it, until it refuses once
   void SetAsideFor(size_t size) noexcept;
 };
