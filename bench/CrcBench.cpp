@@ -1,8 +1,9 @@
 // The speed of the CRCs over 16 MiB of random bytes (the size of the bench
 // image), in bytes a second: each kind on its fastest path, and the tables
 // alone for those that have a faster one (the crc32 instruction, the
-// folding). Each value is checked against the tables' before anything is
-// timed.
+// folding); and of many small CRCs, a new one for each 64 bytes, as an
+// image of a few records takes them. Each value is checked against the
+// tables' before anything is timed.
 //
 //   build/native/bench/wexal-bench-crc   (bench/run.sh runs it)
 
@@ -48,6 +49,25 @@ void RunCrc(benchmark::State& state, const CrcKind& kind, CrcPath path) {
   state.SetLabel(crc.UsesCrc32Instruction() ? "crc32 instruction" : crc.Folds() ? "folding" : "slicing by 16");
 }
 
+// A new CRC for each of the 64-byte pieces of the first 16 MiB: what making
+// one costs, beside what its bytes do.
+void RunSmallCrcs(benchmark::State& state, const CrcKind& kind) {
+  constexpr size_t kPiece = 64;
+  const std::vector<std::uint8_t>& bytes = Bytes();
+  const size_t pieces = size_t{1} << 14;  // 1 MiB of them a round
+  for (auto _ : state) {
+    std::uint32_t sum = 0;
+    for (size_t i = 0; i < pieces; ++i) {
+      Crc crc(kind.parameters);
+      crc.Update(bytes.data() + i * kPiece, kPiece);
+      sum ^= crc.Value();
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(pieces * kPiece));
+  state.SetLabel("new CRC each 64 B");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +78,11 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark((name + "/portable").c_str(), RunCrc, kind, CrcPath::portable)
           ->Unit(benchmark::kMillisecond);
     }
+  }
+  for (const char* name : {"crc32", "crc16-ccitt"}) {
+    const CrcKind& kind = *CrcNamed(std::u16string(name, name + std::char_traits<char>::length(name)));
+    benchmark::RegisterBenchmark((std::string(name) + "/64-byte").c_str(), RunSmallCrcs, kind)
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return EXIT_FAILURE;

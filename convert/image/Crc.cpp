@@ -119,6 +119,70 @@ WEXAL_TARGET_PCLMUL size_t FoldReflected32(std::uint32_t crc, const std::uint8_t
 
 #endif
 
+// The tables of parameters: those of the register's first byte, then of
+// each byte that follows it.
+CrcTables MakeTables(const CrcParameters& parameters) {
+  const unsigned width = parameters.width;
+  CrcTables made;
+  auto& tables = made.slices;
+  std::array<std::uint32_t, 256>& first = tables[0];
+  if (parameters.reflectIn) {
+    const std::uint32_t poly = Reflect(parameters.poly, width);
+    for (std::uint32_t byte = 0; byte < 256; ++byte) {
+      std::uint32_t crc = byte;
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1U) != 0 ? (crc >> 1) ^ poly : crc >> 1;
+      first[byte] = crc;
+    }
+    for (size_t table = 1; table < tables.size(); ++table) {
+      for (size_t byte = 0; byte < 256; ++byte) {
+        const std::uint32_t before = tables[table - 1][byte];
+        tables[table][byte] = (before >> 8) ^ first[before & 0xFF];
+      }
+    }
+    if (width == 32) {
+      const unsigned exponents[4] = {512 + 32, 512 - 32, 128 + 32, 128 - 32};
+      for (size_t i = 0; i < made.foldBy.size(); ++i) {
+        made.foldBy[i] = std::uint64_t{Reflect(PowerOfXModulo(parameters.poly, exponents[i]), 32)} << 1;
+      }
+    }
+  } else {
+    const std::uint32_t poly = parameters.poly << (32 - width);
+    for (std::uint32_t byte = 0; byte < 256; ++byte) {
+      std::uint32_t crc = byte << 24;
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000U) != 0 ? (crc << 1) ^ poly : crc << 1;
+      first[byte] = crc;
+    }
+    for (size_t table = 1; table < tables.size(); ++table) {
+      for (size_t byte = 0; byte < 256; ++byte) {
+        const std::uint32_t before = tables[table - 1][byte];
+        tables[table][byte] = (before << 8) ^ first[before >> 24];
+      }
+    }
+  }
+  return made;
+}
+
+constexpr size_t kKinds = std::size(kCrcKinds);
+
+// The tables for parameters when a kind of the catalogue has the same ones
+// (the same width, polynomial and reflection), or nullptr: every kind's are
+// made together on the first call (128 KiB, a few tens of microseconds) and
+// kept for the program's life.
+const CrcTables* CatalogueTables(const CrcParameters& parameters) {
+  static const std::unique_ptr<const std::array<CrcTables, kKinds>> all = [] {
+    auto made = std::make_unique<std::array<CrcTables, kKinds>>();
+    for (size_t kind = 0; kind < kKinds; ++kind) (*made)[kind] = MakeTables(kCrcKinds[kind].parameters);
+    return std::unique_ptr<const std::array<CrcTables, kKinds>>(std::move(made));
+  }();
+  for (size_t kind = 0; kind < kKinds; ++kind) {
+    const CrcParameters& known = kCrcKinds[kind].parameters;
+    if (known.width == parameters.width && known.poly == parameters.poly && known.reflectIn == parameters.reflectIn) {
+      return &(*all)[kind];
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 const CrcKind* CrcNamed(std::u16string_view name) {
@@ -141,36 +205,12 @@ std::u16string_view CrcNames() {
 
 Crc::Crc(const CrcParameters& parameters, CrcPath path) : parameters_(parameters) {
   const unsigned width = parameters.width;
-  std::array<std::uint32_t, 256>& first = tables_[0];
-  if (parameters.reflectIn) {
-    const std::uint32_t poly = Reflect(parameters.poly, width);
-    for (std::uint32_t byte = 0; byte < 256; ++byte) {
-      std::uint32_t crc = byte;
-      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1U) != 0 ? (crc >> 1) ^ poly : crc >> 1;
-      first[byte] = crc;
-    }
-    for (size_t table = 1; table < tables_.size(); ++table) {
-      for (size_t byte = 0; byte < 256; ++byte) {
-        const std::uint32_t before = tables_[table - 1][byte];
-        tables_[table][byte] = (before >> 8) ^ first[before & 0xFF];
-      }
-    }
-    register_ = Reflect(parameters.init, width);
-  } else {
-    const std::uint32_t poly = parameters.poly << (32 - width);
-    for (std::uint32_t byte = 0; byte < 256; ++byte) {
-      std::uint32_t crc = byte << 24;
-      for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000U) != 0 ? (crc << 1) ^ poly : crc << 1;
-      first[byte] = crc;
-    }
-    for (size_t table = 1; table < tables_.size(); ++table) {
-      for (size_t byte = 0; byte < 256; ++byte) {
-        const std::uint32_t before = tables_[table - 1][byte];
-        tables_[table][byte] = (before << 8) ^ first[before >> 24];
-      }
-    }
-    register_ = parameters.init << (32 - width);
+  tables_ = CatalogueTables(parameters);
+  if (tables_ == nullptr) {
+    own_ = std::make_unique<const CrcTables>(MakeTables(parameters));
+    tables_ = own_.get();
   }
+  register_ = parameters.reflectIn ? Reflect(parameters.init, width) : parameters.init << (32 - width);
 #if defined(WEXAL_HAS_CRC32_INSTRUCTION)
   instruction_ = path == CrcPath::fastest && width == 32 && parameters.poly == kCrc32cPoly &&
                  parameters.reflectIn && CpuHasSse42();
@@ -179,12 +219,6 @@ Crc::Crc(const CrcParameters& parameters, CrcPath path) : parameters_(parameters
 #endif
 #if defined(WEXAL_HAS_CARRYLESS_MULTIPLY)
   folds_ = path == CrcPath::fastest && !instruction_ && width == 32 && parameters.reflectIn && CpuHasPclmul();
-  if (folds_) {
-    const unsigned exponents[4] = {512 + 32, 512 - 32, 128 + 32, 128 - 32};
-    for (size_t i = 0; i < foldBy_.size(); ++i) {
-      foldBy_[i] = std::uint64_t{Reflect(PowerOfXModulo(parameters.poly, exponents[i]), 32)} << 1;
-    }
-  }
 #endif
   (void)path;
   (void)kFoldFrom;
@@ -238,8 +272,9 @@ constexpr std::uint64_t kRunByDoubling = 1 << 16;
 // the byte, found from the register's 32 bits, doubled again and again, and
 // applied for each bit of count / block that is set.
 void Crc::UpdateRepeated(std::uint8_t byte, std::uint64_t count) {
-  std::uint8_t block[4096];
-  std::fill(std::begin(block), std::end(block), byte);
+  if (count == 0) return;
+  std::uint8_t block[4096];  // as much of it filled as is fed
+  std::fill(block, block + static_cast<size_t>(std::min<std::uint64_t>(count, sizeof block)), byte);
   const auto feed = [&](std::uint64_t bytes) {
     for (; bytes > 0;) {
       const size_t piece = static_cast<size_t>(std::min<std::uint64_t>(bytes, sizeof block));
@@ -277,7 +312,7 @@ std::uint32_t Crc::Value() const {
 
 // Least significant bit first: the register's low byte meets the next byte.
 void Crc::UpdateReflected(const std::uint8_t* bytes, size_t size) {
-  const auto& t = tables_;
+  const auto& t = tables_->slices;
   std::uint32_t crc = register_;
   const auto sixteen = [&t](std::uint32_t from, const std::uint8_t* at) {
     const std::uint32_t a = from ^ LoadLittleEndian32(at);
@@ -288,7 +323,7 @@ void Crc::UpdateReflected(const std::uint8_t* bytes, size_t size) {
 #if defined(WEXAL_HAS_CARRYLESS_MULTIPLY)
   if (folds_ && size >= kFoldFrom) {
     std::uint8_t residue[16];
-    const size_t folded = FoldReflected32(crc, bytes, size, foldBy_, residue);
+    const size_t folded = FoldReflected32(crc, bytes, size, tables_->foldBy, residue);
     crc = sixteen(0, residue);
     bytes += folded;
     size -= folded;
@@ -301,7 +336,7 @@ void Crc::UpdateReflected(const std::uint8_t* bytes, size_t size) {
 
 // Most significant bit first: the register's high byte meets the next byte.
 void Crc::UpdateForward(const std::uint8_t* bytes, size_t size) {
-  const auto& t = tables_;
+  const auto& t = tables_->slices;
   std::uint32_t crc = register_;
   for (; size >= 16; size -= 16, bytes += 16) {
     const std::uint32_t a = crc ^ LoadBigEndian32(bytes);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -54,8 +55,19 @@ enum class CrcPath : std::uint8_t {
   portable,  // the tables alone
 };
 
-// A CRC computed over bytes fed in order. Holds its tables (16 KiB); does not
-// allocate.
+// What a CRC's updates read, made from its width, polynomial and reflection
+// alone: the tables of slicing by 16 and the folding's multipliers.
+struct CrcTables {
+  std::array<std::array<std::uint32_t, 256>, 16> slices{};
+  // x^(512 + 32), x^(512 - 32), x^(128 + 32) and x^(128 - 32) modulo the
+  // polynomial, reflected, one bit up (for a reflected 32-bit CRC).
+  std::array<std::uint64_t, 4> foldBy{};
+};
+
+// A CRC computed over bytes fed in order. The tables of the catalogue's
+// kinds are made once, on the first CRC taken, and shared (as a static is,
+// safely between threads); a CRC of parameters outside the catalogue makes
+// its own (16 KiB, allocated). Otherwise does not allocate.
 class Crc {
  public:
   explicit Crc(const CrcParameters& parameters, CrcPath path = CrcPath::fastest);
@@ -79,11 +91,9 @@ class Crc {
   CrcParameters parameters_;
   bool instruction_ = false;
   bool folds_ = false;
-  // The folding's multipliers: x^(512 + 32), x^(512 - 32), x^(128 + 32) and
-  // x^(128 - 32) modulo the polynomial, reflected, one bit up.
-  std::array<std::uint64_t, 4> foldBy_{};
   // Reflected CRCs keep the register in its low bits, reflected; the others
   // keep it in the high bits.
   std::uint32_t register_ = 0;
-  std::array<std::array<std::uint32_t, 256>, 16> tables_{};
+  std::unique_ptr<const CrcTables> own_;  // for parameters outside the catalogue
+  const CrcTables* tables_ = nullptr;
 };

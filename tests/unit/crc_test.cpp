@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "convert/image/Crc.h"
@@ -56,6 +57,57 @@ TEST(Crc, EveryKindGivesItsCatalogueCheckValueOnBothPaths) {
     }
     EXPECT_EQ(BitwiseCrc(kind.parameters, bytes, nine.size()), kind.check);
   }
+}
+
+// Parameters that no kind of the catalogue has, or whose tables a kind
+// shares but not the rest: the same CRC as the model, and the catalogue's
+// check value.
+TEST(Crc, ParametersOutsideTheCatalogueGiveTheirCheckValues) {
+  const struct {
+    const char* name;
+    CrcParameters parameters;
+    std::uint32_t check;
+  } cases[] = {
+      {"CRC-8/SMBUS", {8, 0x07, 0x00, false, false, 0x00}, 0xF4},
+      {"CRC-8/ROHC", {8, 0x07, 0xFF, true, true, 0x00}, 0xD0},
+      {"CRC-24/OPENPGP", {24, 0x864CFB, 0xB704CE, false, false, 0x000000}, 0x21CF02},
+      {"CRC-32/BZIP2", {32, 0x04C11DB7, 0xFFFFFFFF, false, false, 0xFFFFFFFF}, 0xFC891918},
+      {"CRC-32/JAMCRC", {32, 0x04C11DB7, 0xFFFFFFFF, true, true, 0x00000000}, 0x340BC6D9},
+      {"CRC-32/AIXM", {32, 0x814141AB, 0x00000000, false, false, 0x00000000}, 0x3010BF7F},
+      {"CRC-32/CD-ROM-EDC", {32, 0x8001801B, 0x00000000, true, true, 0x00000000}, 0x6EC2EDC4},
+  };
+  const std::string nine = "123456789";
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(nine.data());
+  const std::vector<std::uint8_t> random = RandomBytes(1000, 4);
+  for (const auto& c : cases) {
+    EXPECT_EQ(BitwiseCrc(c.parameters, bytes, nine.size()), c.check) << c.name;
+    for (const CrcPath path : {CrcPath::fastest, CrcPath::portable}) {
+      EXPECT_EQ(CrcOf(c.parameters, path, bytes, nine.size()), c.check) << c.name;
+      EXPECT_EQ(CrcOf(c.parameters, path, random.data(), random.size()),
+                BitwiseCrc(c.parameters, random.data(), random.size()))
+          << c.name;
+    }
+  }
+}
+
+// The first CRCs of the program, taken on several threads at once: each
+// kind's tables are made once and every thread gets the check values.
+TEST(Crc, TheFirstCrcsTakenOnManyThreadsAtOnceAgree) {
+  const std::string nine = "123456789";
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(nine.data());
+  constexpr size_t kThreads = 8;
+  std::vector<std::vector<std::uint32_t>> values(kThreads);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&values, bytes, &nine, t] {
+      for (size_t k = 0; k < std::size(kCrcKinds); ++k) {
+        const CrcKind& kind = kCrcKinds[(k + t) % std::size(kCrcKinds)];
+        values[t].push_back(CrcOf(kind.parameters, CrcPath::portable, bytes, nine.size()) ^ kind.check);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const auto& got : values) EXPECT_EQ(got, std::vector<std::uint32_t>(std::size(kCrcKinds), 0));
 }
 
 TEST(Crc, NamesAreFoundExactlyAndListedOnce) {
