@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "convert/image/Transforms.h"
 
@@ -134,15 +135,24 @@ void AppendAscending(ByteImage& image, std::uint64_t address, const std::uint8_t
 
 ByteImage SplitLane(const ByteImage& image, std::uint64_t offset, unsigned lanes, unsigned laneBytes, unsigned lane) {
   const LaneShape shape{lanes, laneBytes};
-  ByteImage laneImage;
-  std::vector<std::uint8_t> gathered(kGatherBytes);
-  image.ForEachRun([&](std::uint64_t address, const std::uint8_t* bytes, size_t size) {
+  // The lane's bytes of a run, from the first of them up to the end.
+  const auto laneStretch = [&](std::uint64_t address, size_t size) {
     const std::uint64_t start = address - offset;
-    std::uint64_t first = shape.LaneAddressFrom(start, lane);
-    const std::uint64_t end = shape.LaneAddressFrom(start + size, lane);
+    return std::pair{shape.LaneAddressFrom(start, lane), shape.LaneAddressFrom(start + size, lane)};
+  };
+  // A buffer as large as the most the lane gathers at a time, no larger.
+  size_t gather = 0;
+  image.ForEachRun([&](std::uint64_t address, const std::uint8_t*, size_t size) {
+    const auto [first, end] = laneStretch(address, size);
+    gather = std::max(gather, static_cast<size_t>(std::min<std::uint64_t>(end - first, kGatherBytes)));
+  });
+  ByteImage laneImage;
+  std::vector<std::uint8_t> gathered(gather);
+  image.ForEachRun([&](std::uint64_t address, const std::uint8_t* bytes, size_t size) {
+    auto [first, end] = laneStretch(address, size);
     while (first < end) {
       const size_t count = static_cast<size_t>(std::min<std::uint64_t>(end - first, kGatherBytes));
-      Gather(shape, lane, bytes, start, first, count, gathered.data());
+      Gather(shape, lane, bytes, address - offset, first, count, gathered.data());
       AppendAscending(laneImage, first, gathered.data(), count);
       first += count;
     }
@@ -151,10 +161,12 @@ ByteImage SplitLane(const ByteImage& image, std::uint64_t offset, unsigned lanes
 }
 
 ByteImage InterleaveLanes(std::span<const ByteImage> lanes, unsigned laneBytes, std::uint64_t offset) {
-  // Window by window of lane addresses (a multiple of the lane bytes): each
-  // lane's bytes in the window put in place in one buffer, then its held
-  // stretches appended in order.
-  constexpr std::uint64_t kWindow = 4 * 1024;
+  // Window by window of lane addresses: each lane's bytes in the window put
+  // in place in one buffer, then its held stretches appended in order. The
+  // windows start at a multiple of the lane bytes at or below the lowest
+  // lane address, and are 4 KiB of lane addresses, or fewer when the lanes
+  // span fewer (a multiple of the lane bytes all the same).
+  constexpr std::uint64_t kLargestWindow = 4 * 1024;
   const LaneShape shape{lanes.size(), laneBytes};
   struct LaneRun {
     std::uint64_t address;
@@ -162,26 +174,39 @@ ByteImage InterleaveLanes(std::span<const ByteImage> lanes, unsigned laneBytes, 
     size_t size;
   };
   std::vector<std::vector<LaneRun>> runs(lanes.size());
-  std::vector<std::uint64_t> windows;
+  std::uint64_t lowest = UINT64_MAX;
+  std::uint64_t highestEnd = 0;
   for (size_t lane = 0; lane < lanes.size(); ++lane) {
     lanes[lane].ForEachRun([&](std::uint64_t address, const std::uint8_t* bytes, size_t size) {
       runs[lane].push_back({address, bytes, size});
-      for (std::uint64_t window = address / kWindow; window <= (address + size - 1) / kWindow; ++window) {
+      lowest = std::min(lowest, address);
+      highestEnd = std::max(highestEnd, address + size);
+    });
+  }
+  ByteImage image;
+  if (highestEnd == 0) return image;
+  const std::uint64_t origin = lowest - lowest % laneBytes;
+  const std::uint64_t spanned = (highestEnd - origin + laneBytes - 1) / laneBytes * laneBytes;
+  const auto windowSize = static_cast<size_t>(std::min(kLargestWindow, spanned));
+  std::vector<std::uint64_t> windows;
+  for (const std::vector<LaneRun>& laneRuns : runs) {
+    for (const LaneRun& run : laneRuns) {
+      const std::uint64_t last = (run.address + run.size - 1 - origin) / windowSize;
+      for (std::uint64_t window = (run.address - origin) / windowSize; window <= last; ++window) {
         if (windows.empty() || windows.back() != window) windows.push_back(window);
       }
-    });
+    }
   }
   std::sort(windows.begin(), windows.end());
   windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
 
-  ByteImage image;
-  const size_t windowBytes = static_cast<size_t>(kWindow * shape.lanes);
+  const size_t windowBytes = windowSize * lanes.size();
   std::vector<std::uint8_t> bytes(windowBytes);
   std::vector<std::uint8_t> held(windowBytes);
   std::vector<size_t> next(lanes.size(), 0);  // each lane's first run not yet past
   for (const std::uint64_t window : windows) {
-    const std::uint64_t windowStart = window * kWindow;
-    const std::uint64_t windowEnd = windowStart + kWindow;
+    const std::uint64_t windowStart = origin + window * windowSize;
+    const std::uint64_t windowEnd = windowStart + windowSize;
     size_t low = windowBytes;  // the places set in this window are within [low, high)
     size_t high = 0;
     // A window that one run of each lane covers whole (the common case):
@@ -201,9 +226,9 @@ ByteImage InterleaveLanes(std::span<const ByteImage> lanes, unsigned laneBytes, 
         const std::uint8_t* const from = run.bytes + (windowStart - run.address);
         std::uint8_t* const to = bytes.data() + lane * laneBytes;
         if (laneBytes == 1) {
-          ScatterBytes(from, lanes.size(), kWindow, to);
+          ScatterBytes(from, lanes.size(), windowSize, to);
         } else {
-          ScatterPairs(from, lanes.size(), kWindow / 2, to);
+          ScatterPairs(from, lanes.size(), windowSize / 2, to);
         }
       }
       AppendAscending(image, base, bytes.data(), windowBytes);

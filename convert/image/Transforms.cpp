@@ -127,7 +127,10 @@ std::optional<std::uint64_t> FirstOutsideOnceFilled(const ByteImage& image, cons
 }
 
 void Fill(ByteImage& image, const std::vector<AddressRange>& holes, std::uint8_t fill) {
-  std::vector<std::uint8_t> block(kPieceBytes, fill);
+  // A block of the fill as large as the largest put, no larger.
+  std::uint64_t largest = 0;
+  for (const AddressRange& hole : holes) largest = std::max(largest, hole.end - hole.start);
+  std::vector<std::uint8_t> block(static_cast<size_t>(std::min<std::uint64_t>(largest, kPieceBytes)), fill);
   for (const AddressRange& hole : holes) {
     for (std::uint64_t at = hole.start; at < hole.end;) {
       const size_t size = static_cast<size_t>(std::min<std::uint64_t>(hole.end - at, kPieceBytes));

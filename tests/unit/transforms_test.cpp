@@ -328,6 +328,40 @@ TEST(Transforms, InterleaveGivesBackTheSplitBytes) {
   }
 }
 
+// Small images, whose joining takes a window no larger than the lanes span,
+// in the shapes that move its windows: a lowest lane address far from 0 and
+// off a lane boundary, a span across a 4 KiB boundary of lane addresses, a
+// single byte, two small clusters far apart, one byte in one lane only.
+TEST(Transforms, InterleaveGivesBackSmallImagesAnywhere) {
+  const struct {
+    const char* shape;
+    std::vector<Section> sections;  // addresses above the offset
+  } cases[] = {
+      {"one byte at 0", {{0, {0x11}}}},
+      {"one byte far up, odd", {{0x123457, {0x22}}}},
+      {"a few bytes off a row", {{0x1003, Counting(5, 0x30)}}},
+      {"across a 4 KiB boundary of the lanes", {{4 * 4096 - 13, Counting(40, 0x40)}}},
+      {"two clusters far apart", {{0x17, Counting(3, 0x50)}, {0x9000F, Counting(9, 0x60)}}},
+      {"a whole row and a byte", {{0x800, Counting(9, 0x70)}}},
+  };
+  for (const unsigned lanes : {2U, 3U, 4U}) {
+    for (const unsigned laneBytes : {1U, 2U}) {
+      for (const std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{0x8000001}}) {
+        for (const auto& c : cases) {
+          std::vector<Section> sections = c.sections;
+          for (Section& section : sections) section.address += offset;
+          const ByteImage image = ImageOf(sections);
+          const TransformOutcome split = Transform(image, Steps().Lanes(lanes, laneBytes, offset));
+          ASSERT_EQ(split.images.size(), lanes) << c.shape;
+          const ByteImage joined = InterleaveLanes(split.images, laneBytes, offset);
+          EXPECT_EQ(BytesOf(joined), BytesOf(image))
+              << c.shape << ", " << lanes << " lanes of " << laneBytes << ", offset " << offset;
+        }
+      }
+    }
+  }
+}
+
 // The steps in their order: the range crops before the fill, the CRC sees
 // the filled bytes, the lanes split the CRC too.
 TEST(Transforms, StepsRunInTheirFixedOrder) {
