@@ -8,23 +8,54 @@ CString OutputPath(const CString& inputPath, std::u16string_view suffix) {
   return desPath;
 }
 
+namespace {
+
+bool EndsFolder(char16_t c) { return c == u'/' || c == u'\\'; }
+
+// Where the extension of path's file name begins (its last ".", not the
+// name's first character), or path's size when the name has none. Both "/"
+// and "\\" end a folder name. Reads the name from its end, up to its last
+// dot.
+size_t ExtensionAt(const CString& path) {
+  for (size_t at = path.size(); at > 0 && !EndsFolder(path[at - 1]); --at) {
+    if (path[at - 1] != u'.') continue;
+    const size_t dot = at - 1;
+    return dot > 0 && !EndsFolder(path[dot - 1]) ? dot : path.size();
+  }
+  return path.size();
+}
+
+// path with "_" and number at at.
+CString WithNumberAt(const CString& path, size_t at, unsigned number) {
+  char16_t digits[10];
+  size_t count = 0;
+  do {
+    digits[sizeof digits / sizeof digits[0] - ++count] = static_cast<char16_t>(u'0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  CString named;
+  named.reserve(path.size() + 1 + count);
+  named.append(path, 0, at);
+  named += u'_';
+  named.append(digits + (sizeof digits / sizeof digits[0] - count), count);
+  named.append(path, at);
+  return named;
+}
+
+}  // namespace
+
 CString WithExtension(const CString& inputPath, std::u16string_view extension) {
-  const size_t nameAt = inputPath.find_last_of(u"/\\") + 1;  // 0 when there is no folder
-  const size_t dot = inputPath.rfind(u'.');
-  const bool hasExtension = dot != CString::npos && dot > nameAt;
-  CString desPath = inputPath.substr(0, hasExtension ? dot : inputPath.size());
+  CString desPath = inputPath.substr(0, ExtensionAt(inputPath));
   desPath += extension;
   return desPath;
 }
 
-CString WithLaneNumber(const CString& path, unsigned lane) {
-  const size_t nameAt = path.find_last_of(u"/\\") + 1;
-  const size_t dot = path.rfind(u'.');
-  const size_t at = dot != CString::npos && dot > nameAt ? dot : path.size();
-  CString number;
-  do {
-    number.insert(number.begin(), static_cast<char16_t>(u'0' + lane % 10));
-    lane /= 10;
-  } while (lane != 0);
-  return path.substr(0, at) + u"_" + number + path.substr(at);
+CString WithLaneNumber(const CString& path, unsigned lane) { return WithNumberAt(path, ExtensionAt(path), lane); }
+
+std::vector<CString> WithLaneNumbers(const CString& path, unsigned lanes) {
+  const size_t at = ExtensionAt(path);
+  std::vector<CString> named;
+  named.reserve(lanes);
+  for (unsigned lane = 0; lane < lanes; ++lane) named.push_back(WithNumberAt(path, at, lane));
+  return named;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "framework/String.h"
 
@@ -22,3 +23,7 @@ CString WithExtension(const CString& inputPath, std::u16string_view extension);
 // WithExtension finds it), or at its end when the name has none.
 // rom.bin gives rom_0.bin for lane 0; a.d/rom gives a.d/rom_1 for lane 1.
 CString WithLaneNumber(const CString& path, unsigned lane);
+
+// WithLaneNumber(path, lane) for each lane from 0 up to lanes, the place of
+// the number found once for them all.
+std::vector<CString> WithLaneNumbers(const CString& path, unsigned lanes);

@@ -247,10 +247,9 @@ std::vector<InputName> InputNamesOf(std::span<const ImageInput> inputs) {
 ImageOutcome ConvertInputsToImage(const ImageOptions& options, std::span<const ImageInput> inputs,
                                   const CString& outputPath, ProblemSink& sink, const BufferSizes& bufferSizes) {
   const ImageTransforms& steps = options.steps.transforms;
-  std::vector<CString> outputPaths;
-  for (unsigned lane = 0; lane < steps.lanes; ++lane) {
-    outputPaths.push_back(steps.lanes > 1 && NamesAFile(outputPath) ? WithLaneNumber(outputPath, lane) : outputPath);
-  }
+  const std::vector<CString> outputPaths = steps.lanes > 1 && NamesAFile(outputPath)
+                                               ? WithLaneNumbers(outputPath, steps.lanes)
+                                               : std::vector<CString>(steps.lanes, outputPath);
 
   // 1. Reading.
   ImageOutcome outcome;
