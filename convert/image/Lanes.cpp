@@ -240,22 +240,25 @@ ByteImage InterleaveLanes(std::span<const ByteImage> lanes, unsigned laneBytes, 
       for (size_t j = i; j < laneRuns.size() && laneRuns[j].address < windowEnd; ++j) {
         const std::uint64_t from = std::max(laneRuns[j].address, windowStart);
         const std::uint64_t to = std::min(laneRuns[j].address + laneRuns[j].size, windowEnd);
+        if (from >= to) continue;
         for (std::uint64_t at = from; at < to; ++at) {
           const auto place = static_cast<size_t>(shape.AddressOf(at - windowStart, lane));
           bytes[place] = laneRuns[j].bytes[at - laneRuns[j].address];
           held[place] = 1;
-          low = std::min(low, place);
-          high = std::max(high, place + 1);
         }
+        // A lane's places rise with its addresses.
+        low = std::min(low, static_cast<size_t>(shape.AddressOf(from - windowStart, lane)));
+        high = std::max(high, static_cast<size_t>(shape.AddressOf(to - 1 - windowStart, lane)) + 1);
       }
     }
+    // Each stretch of held places, found by memchr (held is 0 or 1).
+    const std::uint8_t* const marks = held.data();
     for (size_t at = low; at < high;) {
-      if (held[at] == 0) {
-        ++at;
-        continue;
-      }
-      size_t end = at;
-      while (end < high && held[end] != 0) ++end;
+      const auto* first = static_cast<const std::uint8_t*>(std::memchr(marks + at, 1, high - at));
+      if (first == nullptr) break;
+      at = static_cast<size_t>(first - marks);
+      const auto* gap = static_cast<const std::uint8_t*>(std::memchr(marks + at, 0, high - at));
+      const size_t end = gap == nullptr ? high : static_cast<size_t>(gap - marks);
       AppendAscending(image, base + at, bytes.data() + at, end - at);
       at = end;
     }
