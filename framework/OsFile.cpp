@@ -59,12 +59,13 @@ OsFile OsFile::WritingMemory(std::string& into, const CString& label) {
 
 // Whether a name in path is longer than a file system takes: more than
 // kMaxNameBytes bytes of UTF-8 as the name goes to the system
-// (Utf8FromUtf16).
+// (Utf8FromUtf16). No unit of UTF-16 makes more than 3 bytes of it, so a
+// name of at most a third of the limit in units is measured no further.
 bool OsFile::HasNameTooLong(const CString& path) {
   const std::u16string_view names(path);
   for (size_t at = 0; at <= names.size();) {
     const size_t end = std::min(names.find_first_of(u"/\\", at), names.size());
-    if (Utf8FromUtf16(names.substr(at, end - at)).size() > kMaxNameBytes) return true;
+    if (end - at > kMaxNameBytes / 3 && Utf8FromUtf16(names.substr(at, end - at)).size() > kMaxNameBytes) return true;
     at = end + 1;
   }
   return false;
@@ -99,10 +100,11 @@ OsFile OsFile::StandardOutputInFolder(const CString& label) {
 void OsFile::CloseMemory() {
   handle_ = kNoHandle;
   if (replacementPath_.empty() || memoryFolder_ == nullptr) return;
-  std::map<CString, std::string>& files = memoryFolder_->files;
-  const auto pending = files.find(replacementPath_);
-  files[replacedPath_] = std::move(pending->second);
-  files.erase(pending);
+  // The pending file's node, under the name it replaces.
+  auto pending = memoryFolder_->files.extract(replacementPath_);
+  pending.key() = replacedPath_;
+  const auto placed = memoryFolder_->files.insert(std::move(pending));
+  if (!placed.inserted) placed.position->second = std::move(placed.node.mapped());
   replacementPath_.clear();
   replacedPath_.clear();
 }

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 
@@ -67,8 +67,10 @@ class OsFile {
   // opened by.
   // StandardOutput writes into standardOutput, held to maxFileBytes as well.
   // nullptr: the file system again.
+  // Its files are found by hashing the path: a run with many outputs of long
+  // names that share most of their length (a file a lane) compares less.
   struct MemoryFolder {
-    std::map<CString, std::string> files;
+    std::unordered_map<CString, std::string> files;
     size_t maxFileBytes = SIZE_MAX;
     std::string standardOutput = {};
   };

@@ -1,8 +1,10 @@
 #include "fuzz/ImageModel.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,15 +15,16 @@ using Format = ImageModelRequest::Format;
 // --- Reading: whole lines, as text mode reads them ---------------------------
 
 // The lines of input: 0x1A ends it; LF or CR LF ends a line; a line whose
-// first byte is 0x00 ends it; a later 0x00 ends its line's text.
-std::vector<std::string> Lines(std::string_view input) {
+// first byte is 0x00 ends it; a later 0x00 ends its line's text. Views of
+// input.
+std::vector<std::string_view> Lines(std::string_view input) {
   input = input.substr(0, input.find('\x1A'));
-  std::vector<std::string> lines;
+  std::vector<std::string_view> lines;
   while (!input.empty()) {
     const size_t lf = input.find('\n');
-    std::string line(input.substr(0, lf));
+    std::string_view line = input.substr(0, lf);
     input = lf == std::string_view::npos ? std::string_view() : input.substr(lf + 1);
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.pop_back();
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (!line.empty() && line[0] == '\0') break;
     lines.push_back(line.substr(0, line.find('\0')));
   }
@@ -35,7 +38,7 @@ int Nibble(char c) {
   return -1;
 }
 
-unsigned ByteAt(const std::string& digits, size_t i) {
+unsigned ByteAt(std::string_view digits, size_t i) {
   return static_cast<unsigned>(Nibble(digits[2 * i]) * 16 + Nibble(digits[2 * i + 1]));
 }
 
@@ -57,7 +60,7 @@ std::string At(size_t line, size_t column, const std::string& text) {
 struct Checked {
   std::string problem;
   unsigned count = 0, address = 0, type = 0;
-  std::vector<std::uint8_t> data;
+  std::array<std::uint8_t, 255> data{};  // count of them
 };
 
 Checked Failed(std::string problem) {
@@ -66,12 +69,12 @@ Checked Failed(std::string problem) {
   return record;
 }
 
-Checked Check(const std::string& text, size_t line) {
+Checked Check(std::string_view text, size_t line) {
   Checked record;
   if (text.empty()) return Failed(At(line, 1, "empty line"));
   if (text[0] != ':') return Failed(At(line, 1, "record does not start with ':'"));
   if (text.size() > 1 && text[1] == ':') return Failed(At(line, 2, "not a hex digit"));
-  const std::string digits = text.substr(1);
+  const std::string_view digits = text.substr(1);
   // The longest record has 520 digits; of a longer line nothing after them
   // is looked at: it cannot be a record.
   for (size_t i = 0; i < digits.size() && i < 520; ++i) {
@@ -97,7 +100,7 @@ Checked Check(const std::string& text, size_t line) {
   if (record.type > 1 && record.address != 0) {
     return Failed(At(line, 4, "record type " + type + " needs the address 0000"));
   }
-  for (size_t i = 0; i < record.count; ++i) record.data.push_back(static_cast<std::uint8_t>(ByteAt(digits, 4 + i)));
+  for (size_t i = 0; i < record.count; ++i) record.data[i] = static_cast<std::uint8_t>(ByteAt(digits, 4 + i));
   return record;
 }
 
@@ -219,7 +222,7 @@ std::string BuildBinary(std::string_view bytes, std::uint64_t address, const Ima
 
 // The image of Intel HEX lines, or the problem that stops it; a warning for
 // an input that ends without an end-of-file record.
-std::string BuildIntelHex(const std::vector<std::string>& lines, const ImageModelRequest& request, Image& image,
+std::string BuildIntelHex(const std::vector<std::string_view>& lines, const ImageModelRequest& request, Image& image,
                   std::string& warnings) {
   std::uint64_t base = 0;
   bool segmented = false;
@@ -250,7 +253,7 @@ std::string BuildIntelHex(const std::vector<std::string>& lines, const ImageMode
 }
 
 // The problem of S-record line text, or "" once its data are put.
-std::string TakeSRecord(const std::string& text, size_t line, const ImageModelRequest& request, Image& image,
+std::string TakeSRecord(std::string_view text, size_t line, const ImageModelRequest& request, Image& image,
                         std::uint64_t& dataRecords, bool& ended) {
   if (ended) return At(line, 1, "record after the end record");
   if (text[0] != 'S') return At(line, 1, "record does not start with 'S'");
@@ -263,7 +266,7 @@ std::string TakeSRecord(const std::string& text, size_t line, const ImageModelRe
   const unsigned type = static_cast<unsigned>(text[1] - '0');
   const unsigned addressBytes = type == 0 || type == 1 || type == 5 || type == 9 ? 2 : type == 2 || type == 6 || type == 8 ? 3 : 4;
   // Of a line longer than the longest record, the digits past it are not looked at.
-  const std::string digits = text.substr(2, 513);
+  const std::string_view digits = text.substr(2, 513);
   for (size_t i = 0; i < digits.size(); ++i) {
     if (Nibble(digits[i]) < 0) return At(line, 3 + i, "not a hex digit");
   }
@@ -295,7 +298,7 @@ std::string TakeSRecord(const std::string& text, size_t line, const ImageModelRe
   return "";
 }
 
-std::string BuildSRecords(const std::vector<std::string>& lines, const ImageModelRequest& request, Image& image,
+std::string BuildSRecords(const std::vector<std::string_view>& lines, const ImageModelRequest& request, Image& image,
                           std::string& warnings) {
   std::uint64_t dataRecords = 0;
   bool ended = false;
@@ -310,7 +313,7 @@ std::string BuildSRecords(const std::vector<std::string>& lines, const ImageMode
 
 // The image of an input's lines: Intel HEX or S-records by the first
 // character of its first line that is not blank.
-std::string Build(const std::vector<std::string>& lines, const ImageModelRequest& request, Image& image,
+std::string Build(const std::vector<std::string_view>& lines, const ImageModelRequest& request, Image& image,
                   std::string& warnings) {
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
@@ -445,9 +448,12 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
           continue;
         }
         if (onLine > 0 && (!inRun || onLine == perLine)) out += "\r\n", onLine = 0;
-        if (!inRun) out += "@" + Hex(w, addressDigits);
+        if (!inRun) {
+          out += "@";
+          AppendHex(out, w, addressDigits);
+        }
         if (!inRun || onLine > 0) out += " ";
-        out += Hex(word.value, wordDigits);
+        AppendHex(out, word.value, wordDigits);
         ++onLine;
         inRun = true;
       }
@@ -461,9 +467,18 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
         const std::uint64_t value = WordAt(wordBytes, request, w).value;
         std::uint64_t last = w;
         while (last + 1 < words && WordAt(wordBytes, request, last + 1).value == value) ++last;
-        const std::string address = w == last ? Hex(w, addressDigits)
-                                              : "[" + Hex(w, addressDigits) + ".." + Hex(last, addressDigits) + "]";
-        out += address + " : " + Hex(value, wordDigits) + ";\r\n";
+        if (w == last) {
+          AppendHex(out, w, addressDigits);
+        } else {
+          out += "[";
+          AppendHex(out, w, addressDigits);
+          out += "..";
+          AppendHex(out, last, addressDigits);
+          out += "]";
+        }
+        out += " : ";
+        AppendHex(out, value, wordDigits);
+        out += ";\r\n";
         w = last + 1;
       }
       return out + "END;\r\n";
@@ -471,7 +486,8 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
     case Format::coe:
       out = "memory_initialization_radix=16;\r\nmemory_initialization_vector=";
       for (std::uint64_t w = 0; w < words; ++w) {
-        out += (w == 0 ? "\r\n" : ",\r\n") + Hex(WordAt(wordBytes, request, w).value, wordDigits);
+        out += w == 0 ? "\r\n" : ",\r\n";
+        AppendHex(out, WordAt(wordBytes, request, w).value, wordDigits);
       }
       return out + ";\r\n";
     case Format::lattice:
@@ -479,7 +495,10 @@ std::string Render(const Image& image, const ImageModelRequest& request, std::ui
         out = "#Format=Hex\r\n#Depth=" + std::to_string(words) + "\r\n#Width=" + std::to_string(request.width) +
               "\r\n#AddrRadix=3\r\n#DataRadix=3\r\n#Data\r\n";
       }
-      for (std::uint64_t w = 0; w < words; ++w) out += Hex(WordAt(wordBytes, request, w).value, wordDigits) + "\r\n";
+      for (std::uint64_t w = 0; w < words; ++w) {
+        AppendHex(out, WordAt(wordBytes, request, w).value, wordDigits);
+        out += "\r\n";
+      }
       return out;
     case Format::bin:
       for (std::uint64_t w = 0; w < words; ++w) {

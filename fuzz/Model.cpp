@@ -11,22 +11,28 @@ namespace {
 // The line texts the text-mode reader yields. 0x1A ends the input as if the
 // file ended there; a line whose first byte is 0x00 ends it as well. CR LF or
 // LF ends a line; a 0x00 later in a line ends its text, and the rest of that
-// physical line is skipped.
-std::vector<std::string_view> TextLines(std::string_view input) {
-  input = input.substr(0, input.find('\x1A'));
-  std::vector<std::string_view> lines;
-  size_t pos = 0;
-  while (pos < input.size() && input[pos] != '\0') {
-    const size_t lf = input.find('\n', pos);
-    std::string_view physical = input.substr(pos, lf == std::string_view::npos ? lf : lf - pos);
-    pos = lf == std::string_view::npos ? input.size() : lf + 1;
+// physical line is skipped. One line at a time: Next gives the next line's
+// text, false after the last.
+class TextLines {
+ public:
+  explicit TextLines(std::string_view input) : input_(input.substr(0, input.find('\x1A'))) {}
+
+  bool Next(std::string_view& line) {
+    if (pos_ >= input_.size() || input_[pos_] == '\0') return false;
+    const size_t lf = input_.find('\n', pos_);
+    std::string_view physical = input_.substr(pos_, lf == std::string_view::npos ? lf : lf - pos_);
+    pos_ = lf == std::string_view::npos ? input_.size() : lf + 1;
     if (lf != std::string_view::npos && !physical.empty() && physical.back() == '\r') {
       physical.remove_suffix(1);
     }
-    lines.emplace_back(physical.substr(0, physical.find('\0')));
+    line = physical.substr(0, physical.find('\0'));
+    return true;
   }
-  return lines;
-}
+
+ private:
+  std::string_view input_;
+  size_t pos_ = 0;
+};
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
@@ -141,7 +147,11 @@ bool IsWhole(std::string_view text) {
 struct Piece {
   std::int64_t byteAddress = 0;
   std::string count;                    // the count written (method 2)
-  std::vector<std::string_view> words;  // as taken from the line, not yet swapped
+  // The words as taken from the line, not yet swapped: wordCount of them,
+  // word i the four characters of wordsText from 4 * i on (what there is).
+  std::string_view wordsText;
+  size_t wordCount = 0;
+  std::string_view Word(size_t i) const { return wordsText.substr(std::min(4 * i, wordsText.size()), 4); }
   std::string_view oddByte;             // a whole record's odd last byte, or ""
   std::string_view rest;                // what follows the words on the line
   bool computedChecksum = false;        // method 2: oddByte and a new checksum replace rest
@@ -179,6 +189,9 @@ class Conversion {
   explicit Conversion(const ModelRequest& request) : request_(request) {}
 
   ModelResult Run(std::string_view input) {
+    // Room for the output of most inputs at once: a line of words is not
+    // much longer than its record.
+    result_.output.reserve(2 * input.size() + 64);
     RunLines(input);
     if (request_.warnWhereNotMemory) ReportNotMemory();
     return std::move(result_);
@@ -187,7 +200,8 @@ class Conversion {
  private:
   void RunLines(std::string_view input) {
     std::uint64_t lineNumber = 0;
-    for (const std::string_view oneLine : TextLines(input)) {
+    TextLines lines(input);
+    for (std::string_view oneLine; lines.Next(oneLine);) {
       const Next next = TakeLine(++lineNumber, oneLine);
       if (next == Next::endOfFile) return;
       if (next == Next::stop) {
@@ -223,11 +237,11 @@ class Conversion {
   }
 
   void ReportNotMemory() {
-    const auto report = [this](const NotMemory& kind, const std::string& what, const std::string& option) {
+    const auto report = [this](const NotMemory& kind, std::string_view what, std::string_view option) {
       if (kind.records == 0) return;
       result_.problems.push_back(std::string(kModelFileName) + ":" + std::to_string(kind.first) + ": warning: " +
-                                 what + " (" + std::to_string(kind.records) +
-                                 (kind.records == 1 ? " such record); " : " such records); ") + option);
+                                 std::string(what) + " (" + std::to_string(kind.records) +
+                                 (kind.records == 1 ? " such record); " : " such records); ") + std::string(option));
     };
     report(addressRecords_,
            request_.method == 1 ? "address record (type 02 to 05) written as data"
@@ -324,8 +338,8 @@ class Conversion {
     // Word i is the four characters from 4 * i on; what there is of them.
     const auto from = [&line](size_t at) { return std::min(at, line.rest.size()); };
     const size_t words = count > 0 ? static_cast<size_t>(count / 2) : 0;
-    piece.words.reserve(words);
-    for (size_t i = 0; i < words; ++i) piece.words.push_back(line.rest.substr(from(4 * i), 4));
+    piece.wordsText = line.rest;
+    piece.wordCount = words;
     if (whole && count % 2 == 1) piece.oddByte = line.rest.substr(from(4 * words), 2);
     piece.rest = line.rest.substr(from(4 * words));
     piece.computedChecksum = request_.fixChecksums && whole;
@@ -344,7 +358,9 @@ class Conversion {
     size_t at = 0;
     for (size_t p = 0; p < 2; ++p) {
       pieces[p].count = UpperHex(static_cast<std::uint64_t>(bytes[p]), 2);
-      for (std::int32_t i = 0; i < bytes[p] / 2; ++i, at += 4) pieces[p].words.push_back(data.substr(at, 4));
+      pieces[p].wordsText = data.substr(at);
+      pieces[p].wordCount = static_cast<size_t>(bytes[p] / 2);
+      at += 4 * pieces[p].wordCount;
       if (bytes[p] % 2 == 1) pieces[p].oddByte = data.substr(at, 2);
       pieces[p].computedChecksum = true;
     }
@@ -364,9 +380,9 @@ class Conversion {
   void WriteWordImageLine(const Piece& piece, bool withBase) {
     std::string& line = result_.output;
     line += "@" + UpperHex(WordAddress(piece.byteAddress), 4);
-    for (const std::string_view word : piece.words) {
+    for (size_t i = 0; i < piece.wordCount; ++i) {
       line += " ";
-      AppendSwapped(line, word);
+      AppendSwapped(line, piece.Word(i));
     }
     if (withBase && !piece.oddByte.empty()) {
       line += " 00";
@@ -391,7 +407,7 @@ class Conversion {
     line += piece.count;
     line += addressText;
     line += type;
-    for (const std::string_view word : piece.words) AppendSwapped(line, word);
+    for (size_t i = 0; i < piece.wordCount; ++i) AppendSwapped(line, piece.Word(i));
     if (piece.computedChecksum) {
       line += piece.oddByte;
       line += UpperHex(ChecksumFor(std::string_view(line).substr(recordAt)), 2);

@@ -62,11 +62,11 @@ const struct {
 };
 constexpr std::string_view kStandardInput = ":0400100001020304E2\r\n:00000001FF\r\n";
 
-[[noreturn]] void Fail(const std::string& what, const std::vector<std::string>& arguments, const std::string& err) {
+[[noreturn]] void Fail(const std::string& what, const std::vector<std::string>& arguments, const CString& err) {
   std::string shown;
   for (const std::string& argument : arguments) shown += " \"" + Escaped(argument) + "\"";
   std::fprintf(stderr, "\nfuzz: %s\n  arguments:%s\n  standard error: \"%s\"\n", what.c_str(), shown.c_str(),
-               Escaped(err, 2000).c_str());
+               Escaped(Utf8FromUtf16(err), 2000).c_str());
   std::abort();
 }
 
@@ -166,27 +166,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (!current.empty() && arguments.size() < kMaxArguments) arguments.push_back(current);
 
   std::vector<CString> wide;
-  // The names a line may begin with: the arguments, and an output named in
-  // the argument of its option (-oOUT, --output=OUT).
-  std::vector<CString> names = {u"standard input", u"standard output"};
-  for (const std::string& argument : arguments) {
-    wide.push_back(Utf16FromUtf8(argument));
-    names.push_back(Printable(wide.back()));
-    for (const std::u16string_view option : {std::u16string_view(u"-o"), std::u16string_view(u"--output=")}) {
-      if (StartsWith(wide.back(), option)) names.push_back(Printable(wide.back().substr(option.size())));
-    }
-  }
+  for (const std::string& argument : arguments) wide.push_back(Utf16FromUtf8(argument));
   CString err;
   CaptureStandardError(&err);
   static std::uint64_t runs = 0;
   const int status = RunIn(runs++ % kRealFileEvery == 0, folder, wide);
   CaptureStandardError(nullptr);
 
-  const std::string errBytes = Utf8FromUtf16(err);
   if (status != 0 && status != 1 && status != 2 && status != 64) {
-    Fail("exit status " + std::to_string(status), arguments, errBytes);
+    Fail("exit status " + std::to_string(status), arguments, err);
   }
-  if (!err.empty() && err.back() != u'\n') Fail("standard error does not end in a line end", arguments, errBytes);
+  if (!err.empty() && err.back() != u'\n') Fail("standard error does not end in a line end", arguments, err);
+  // The names a line may begin with: the arguments, and an output named in
+  // the argument of its option (-oOUT, --output=OUT). Made for the first
+  // line of none of the other forms: most lines need none.
+  std::vector<CString> names;
+  const auto problemNames = [&]() -> const std::vector<CString>& {
+    if (!names.empty()) return names;
+    names = {u"standard input", u"standard output"};
+    for (const CString& argument : wide) {
+      names.push_back(Printable(argument));
+      for (const std::u16string_view option : {std::u16string_view(u"-o"), std::u16string_view(u"--output=")}) {
+        if (StartsWith(argument, option)) names.push_back(Printable(argument.substr(option.size())));
+      }
+    }
+    return names;
+  };
   std::u16string_view rest = err;
   while (!rest.empty()) {
     const size_t end = rest.find(u'\n');
@@ -194,9 +199,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     rest.remove_prefix(end + 1);
     const bool usage = StartsWith(line, u"Usage: wexal-convert ") || StartsWith(line, u"       wexal-convert ") ||
                        line == u"Try 'wexal-convert --help' for more information.";
-    if (!usage && !StartsWith(line, u"wexal-convert: ") && !IsProblemLine(line, names)) {
+    if (!usage && !StartsWith(line, u"wexal-convert: ") && !IsProblemLine(line, problemNames())) {
       Fail("a line on standard error of no known form: \"" + Escaped(Utf8FromUtf16(line)) + "\"", arguments,
-           errBytes);
+           err);
     }
   }
   return 0;

@@ -57,7 +57,7 @@ TEST(MemoryFolder, ReplacementsTakeTheirPlaceOnlyWhenClosed) {
     OsFile given_up = OsFile::CreateReplacement(u"in.hex");
     given_up.Write("lost", 4);
   }
-  using Files = std::map<CString, std::string>;
+  using Files = decltype(folder.files);
   EXPECT_EQ(folder.files, (Files{{u"in.hex", "old"}}));  // released without Close: nothing changed
   OsFile output = OsFile::CreateReplacement(u"in.hex");
   output.Write("new", 3);
