@@ -68,8 +68,10 @@ inline constexpr bool kTakesSoundRuns = SoundRunClient<Writer>;
 
 // The loop of RunPipeline, its flags fixed when it is compiled so that the
 // per-line work of an option is not there when the option is off. Inlined
-// into the two functions below, once compiled for SSSE3 and once without.
-template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
+// into the two functions below, once compiled for SSSE3 (ssse3: its
+// kernels used where they are written, not picked line by line) and once
+// without.
+template <bool strict, bool extended, bool decoded, bool ssse3, PipelineWriter Writer>
 [[gnu::always_inline]] inline ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer,
                                                              bool lineStarted, ProblemSink& sink) {
   const auto stop = [&sink](const Problem& problem) {
@@ -124,7 +126,7 @@ template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
         }
         return true;
       };
-      if (!records.template TakeSixteens<decoded>(sixteen, takeSixteen)) return *end;
+      if (!records.template TakeSixteens<decoded, ssse3>(sixteen, takeSixteen)) return *end;
     }
     if (!(decoded ? records.template NextDecoded<kReadsDecodedBytes<Writer>>(record) : records.Next(record))) break;
     if (std::optional<ConvertOutcome> end = take(record)) return *end;
@@ -143,14 +145,14 @@ template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
 template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
 [[gnu::noinline]] ConvertOutcome RunPipelineFor(CStdioFile& sourceFile, Writer& writer, bool lineStarted,
                                                 ProblemSink& sink) {
-  return RunPipelineWith<strict, extended, decoded>(sourceFile, writer, lineStarted, sink);
+  return RunPipelineWith<strict, extended, decoded, false>(sourceFile, writer, lineStarted, sink);
 }
 
 #if defined(WEXAL_HAS_SSSE3_KERNELS)
 template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
 [[gnu::noinline, WEXAL_INLINE_KERNELS_SSSE3]] WEXAL_TARGET_SSSE3 ConvertOutcome RunPipelineForSsse3(CStdioFile& sourceFile, Writer& writer,
                                                                         bool lineStarted, ProblemSink& sink) {
-  return RunPipelineWith<strict, extended, decoded>(sourceFile, writer, lineStarted, sink);
+  return RunPipelineWith<strict, extended, decoded, true>(sourceFile, writer, lineStarted, sink);
 }
 #endif
 

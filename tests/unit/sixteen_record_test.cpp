@@ -132,13 +132,17 @@ struct Seen {
   std::int32_t count, address;
   RecordType type;
   bool decoded;
-  std::uint8_t byteSum, lastByte;
+  std::uint8_t byteSum, sumBesidesAddress;
   bool operator==(const Seen&) const = default;
 };
 
+// How ReadRecords takes the records of 16 bytes.
+enum class Sixteens { generalPath, oneStep, oneStepSsse3 };
+
 // The records of the file: plain (Next) or summed (NextDecoded<false>),
-// those of 16 bytes taken first by TakeSixteens when useSixteen.
-std::vector<Seen> ReadRecords(const CString& path, size_t bufferSize, bool decode, bool useSixteen) {
+// those of 16 bytes taken first by TakeSixteens unless sixteens says the
+// general path (oneStepSsse3: with its kernels for SSSE3).
+std::vector<Seen> ReadRecords(const CString& path, size_t bufferSize, bool decode, Sixteens sixteens) {
   CStdioFile file(bufferSize);
   file.Open(path, CStdioFile::Mode::read);
   RecordSource source(file);
@@ -146,11 +150,14 @@ std::vector<Seen> ReadRecords(const CString& path, size_t bufferSize, bool decod
   const auto see = [&seen](const Record& record) {
     seen.push_back({std::string(record.text), record.line, record.colons, record.count, record.address, record.type,
                     record.decoded, record.decoded ? record.byteSum : std::uint8_t{0},
-                    record.decoded ? record.lastByte : std::uint8_t{0}});
+                    record.decoded ? record.sumBesidesAddress : std::uint8_t{0}});
     return true;
   };
   for (Record sixteen;;) {
-    if (useSixteen) {
+    if (sixteens == Sixteens::oneStepSsse3) {
+      EXPECT_TRUE((decode ? source.TakeSixteens<true, true>(sixteen, see)
+                          : source.TakeSixteens<false, true>(sixteen, see)));
+    } else if (sixteens == Sixteens::oneStep) {
       EXPECT_TRUE(decode ? source.TakeSixteens<true>(sixteen, see) : source.TakeSixteens<false>(sixteen, see));
     }
     Record record;
@@ -167,10 +174,16 @@ TEST(SixteenRecord, TheReaderMakesTheSameRecordsBothWays) {
   for (const Case& c : kCases) {
     WriteBytes(path, c.Input());
     for (const bool decode : {false, true}) {
-      const std::vector<Seen> general = ReadRecords(path, 2, decode, false);
+      const std::vector<Seen> general = ReadRecords(path, 2, decode, Sixteens::generalPath);
       for (const size_t bufferSize : {size_t{89}, size_t{90}, size_t{91}, size_t{134}, CStdioFile::kDefaultBufferSize}) {
-        EXPECT_EQ(ReadRecords(path, bufferSize, decode, true), general)
+        EXPECT_EQ(ReadRecords(path, bufferSize, decode, Sixteens::oneStep), general)
             << c.what << (decode ? ", summed" : ", plain") << ", buffer " << bufferSize;
+#if defined(WEXAL_HAS_SSSE3_KERNELS)
+        if (CpuHasSsse3()) {
+          EXPECT_EQ(ReadRecords(path, bufferSize, decode, Sixteens::oneStepSsse3), general)
+              << c.what << (decode ? ", summed" : ", plain") << ", buffer " << bufferSize << ", SSSE3";
+        }
+#endif
       }
     }
   }
