@@ -39,9 +39,9 @@ class RecordSource {
   // take returns false (then false) or the next line is another (then true,
   // that line not read). The reader's place is kept in registers while take
   // runs, and told to the text reader before each call. Never throws but
-  // what take throws. ssse3: called only where the processor runs SSSE3
-  // (SixteenLineAddress).
-  template <bool decode, bool ssse3 = false, class Take>
+  // what take throws. kernels: those of SixteenLineAddress (called only
+  // where the processor runs them).
+  template <bool decode, LoopKernels kernels = LoopKernels::picked, class Take>
   [[gnu::always_inline]] bool TakeSixteens(Record& record, const Take& take) {
     const std::string_view ahead = sourceFile_.BytesAhead();
     const char* line = ahead.data();
@@ -53,7 +53,7 @@ class RecordSource {
         if (line[kSixteenTextEnd] != '\r' || line[kSixteenTextEnd + 1] != '\n') return true;
         lineEnd = 2;
       }
-      const std::int32_t address = SixteenLineAddress<decode, ssse3>(line, record.byteSum, record.sumBesidesAddress);
+      const std::int32_t address = SixteenLineAddress<decode, kernels>(line, record.byteSum, record.sumBesidesAddress);
       if (address < 0) return true;
       if constexpr (decode) record.decoded = true;
       const char* const next = line + kSixteenTextEnd + lineEnd;
