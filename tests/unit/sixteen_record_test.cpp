@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,58 @@ TEST(SixteenRecord, EveryCopyOfTheLoopAgreesWithTheModel) {
           EXPECT_EQ(converted.stopped, model.stopped) << where;
         }
       }
+    }
+  }
+}
+
+// Every form of the one-step test and sum of a 16-byte record says what
+// the portable one says, for every line of the table (the address or -1,
+// and then both sums), and the portable one what the general decoding
+// says.
+TEST(SixteenRecord, EveryKernelOfTheOneStepDecodingAgreesWithThePortableOne) {
+  for (const Case& c : kCases) {
+    const std::string input = c.Input();
+    for (size_t at = 0; at < input.size();) {
+      const size_t end = std::min(input.find('\n', at), input.size());
+      std::string line = input.substr(at, end - at);
+      at = end + 1;
+      if (line.size() < kSixteenLineText) continue;
+      line.resize(kSixteenLineText + 32, '\n');  // what the kernels may read beyond the record
+      struct Decoded {
+        std::int32_t address;
+        std::uint8_t sum = 0, besidesAddress = 0;
+        bool operator==(const Decoded&) const = default;
+      };
+      const auto decode = [&line](auto kernel) {
+        Decoded d{};
+        d.address = kernel(line.data(), d.sum, d.besidesAddress);
+        if (d.address < 0) d = {-1};
+        return d;
+      };
+      const Decoded portable = decode(SixteenLineAddressDecodedPortable);
+      Record record;
+      record.text = std::string_view(line).substr(1, kSixteenLineText - 1);
+      record.Decode<false>();
+      if (portable.address >= 0) {
+        EXPECT_TRUE(record.decoded) << line;
+        EXPECT_EQ(portable.sum, record.byteSum) << line;
+        EXPECT_EQ(portable.besidesAddress, record.sumBesidesAddress) << line;
+      }
+#if defined(WEXAL_HAS_SSE2_KERNELS)
+      if (WEXAL_PICK_SSE2(true, false)) {
+        EXPECT_EQ(decode(SixteenLineAddressDecodedSse2), portable) << line;
+      }
+#endif
+#if defined(WEXAL_HAS_SSSE3_KERNELS)
+      if (CpuHasSsse3()) {
+        EXPECT_EQ(decode(SixteenLineAddressDecodedSsse3), portable) << line;
+      }
+#endif
+#if defined(WEXAL_HAS_AVX2_KERNELS)
+      if (CpuHasAvx2()) {
+        EXPECT_EQ(decode(SixteenLineAddressDecodedAvx2), portable) << line;
+      }
+#endif
     }
   }
 }
