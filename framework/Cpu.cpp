@@ -16,6 +16,13 @@ bool CpuRunsSsse3() {
   return __builtin_cpu_supports("ssse3") != 0;
 }
 
+// (The compiler's run-time library counts AVX2 only where the system saves
+// the AVX registers, XGETBV says so.)
+bool CpuRunsAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+
 #endif
 
 #if defined(WEXAL_HAS_CRC32_INSTRUCTION)

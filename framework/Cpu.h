@@ -74,6 +74,27 @@ inline bool CpuHasSsse3() { return kCpuHasSsse3; }
 #define WEXAL_PICK_SSSE3(ssse3Call, otherCall) (otherCall)
 #endif
 
+// AVX2, where the SSSE3 kernels are: a hot loop compiled a third time, for
+// AVX2 (WEXAL_TARGET_AVX2), every vector instruction of it in the
+// three-operand VEX form and its kernels for AVX2 working on 32 bytes at a
+// time; picked for a whole file when CpuHasAvx2() says the processor runs
+// AVX2 and the system keeps its registers.
+#if defined(WEXAL_HAS_SSSE3_KERNELS)
+#include <immintrin.h>
+#define WEXAL_HAS_AVX2_KERNELS 1
+#define WEXAL_TARGET_AVX2 __attribute__((target("avx2")))
+// Asks the processor (and the system) whether it runs AVX2 instructions.
+bool CpuRunsAvx2();
+// Its answer, asked once at start-up, as kCpuHasSse2 is.
+inline const bool kCpuHasAvx2 = CpuRunsAvx2();
+inline bool CpuHasAvx2() { return kCpuHasAvx2; }
+#endif
+
+// Which kernels a copy of a hot loop uses where a kernel has several forms:
+// those that WEXAL_PICK_SSE2 picks (picked), or, in a copy that runs only
+// where the processor has them, those for SSSE3 or AVX2, called directly.
+enum class LoopKernels { picked, ssse3, avx2 };
+
 // The SSE4.2 crc32 instruction (CRC-32C in hardware): on x86 with GCC or
 // clang its kernels are compiled for SSE4.2 alone (WEXAL_TARGET_SSE42) and
 // called only when CpuHasSse42() says the processor has it.

@@ -82,6 +82,17 @@ inline char* FormatHexAtLeast(std::uint64_t value, int digits, char* out) {
 // returns the end.
 [[gnu::always_inline]] inline char* FormatHexAtLeast4(std::uint32_t value, char* out) {
   if (value <= 0xFFFF) return FormatHexWord(static_cast<std::uint16_t>(value), out);
+  if (value <= 0xFFFFFF) {
+    // Five or six digits (the word addresses of 128 KiB to 32 MiB): the
+    // third byte's one or two, then the low four.
+    const std::uint32_t high = value >> 16;
+    if (high > 0xF) {
+      out = FormatHexByte(static_cast<std::uint8_t>(high), out);
+    } else {
+      *out++ = kUpperHexPairs[high][1];
+    }
+    return FormatHexWord(static_cast<std::uint16_t>(value & 0xFFFF), out);
+  }
   // Five to eight digits: the low four, then pairs back to the front, then
   // an odd first digit.
   char* const end = out + HexDigitsOf(value);

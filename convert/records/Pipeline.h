@@ -68,8 +68,10 @@ inline constexpr bool kTakesSoundRuns = SoundRunClient<Writer>;
 
 // The loop of RunPipeline, its flags fixed when it is compiled so that the
 // per-line work of an option is not there when the option is off. Inlined
-// into the two functions below, once compiled for SSSE3 and once without.
-template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
+// into the three functions below, compiled for AVX2, for SSSE3 (kernels:
+// theirs, called where they are written, not picked line by line) and for
+// neither.
+template <bool strict, bool extended, bool decoded, LoopKernels kernels, PipelineWriter Writer>
 [[gnu::always_inline]] inline ConvertOutcome RunPipelineWith(CStdioFile& sourceFile, Writer& writer,
                                                              bool lineStarted, ProblemSink& sink) {
   const auto stop = [&sink](const Problem& problem) {
@@ -124,7 +126,7 @@ template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
         }
         return true;
       };
-      if (!records.template TakeSixteens<decoded>(sixteen, takeSixteen)) return *end;
+      if (!records.template TakeSixteens<decoded, kernels>(sixteen, takeSixteen)) return *end;
     }
     if (!(decoded ? records.template NextDecoded<kReadsDecodedBytes<Writer>>(record) : records.Next(record))) break;
     if (std::optional<ConvertOutcome> end = take(record)) return *end;
@@ -143,20 +145,32 @@ template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
 template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
 [[gnu::noinline]] ConvertOutcome RunPipelineFor(CStdioFile& sourceFile, Writer& writer, bool lineStarted,
                                                 ProblemSink& sink) {
-  return RunPipelineWith<strict, extended, decoded>(sourceFile, writer, lineStarted, sink);
+  return RunPipelineWith<strict, extended, decoded, LoopKernels::picked>(sourceFile, writer, lineStarted, sink);
 }
 
 #if defined(WEXAL_HAS_SSSE3_KERNELS)
 template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
 [[gnu::noinline, WEXAL_INLINE_KERNELS_SSSE3]] WEXAL_TARGET_SSSE3 ConvertOutcome RunPipelineForSsse3(CStdioFile& sourceFile, Writer& writer,
                                                                         bool lineStarted, ProblemSink& sink) {
-  return RunPipelineWith<strict, extended, decoded>(sourceFile, writer, lineStarted, sink);
+  return RunPipelineWith<strict, extended, decoded, LoopKernels::ssse3>(sourceFile, writer, lineStarted, sink);
 }
 #endif
 
-// RunPipelineFor, or where the processor runs SSSE3, its copy for SSSE3.
+#if defined(WEXAL_HAS_AVX2_KERNELS)
+template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
+[[gnu::noinline, WEXAL_INLINE_KERNELS_SSSE3]] WEXAL_TARGET_AVX2 ConvertOutcome RunPipelineForAvx2(
+    CStdioFile& sourceFile, Writer& writer, bool lineStarted, ProblemSink& sink) {
+  return RunPipelineWith<strict, extended, decoded, LoopKernels::avx2>(sourceFile, writer, lineStarted, sink);
+}
+#endif
+
+// RunPipelineFor, or its copy for the most the processor runs of AVX2 and
+// SSSE3.
 template <bool strict, bool extended, bool decoded, PipelineWriter Writer>
 ConvertOutcome RunPipelinePicked(CStdioFile& sourceFile, Writer& writer, bool lineStarted, ProblemSink& sink) {
+#if defined(WEXAL_HAS_AVX2_KERNELS)
+  if (CpuHasAvx2()) return RunPipelineForAvx2<strict, extended, decoded>(sourceFile, writer, lineStarted, sink);
+#endif
   return WEXAL_PICK_SSSE3((RunPipelineForSsse3<strict, extended, decoded>(sourceFile, writer, lineStarted, sink)),
                           (RunPipelineFor<strict, extended, decoded>(sourceFile, writer, lineStarted, sink)));
 }

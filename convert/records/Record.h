@@ -31,12 +31,22 @@ inline std::string_view TextPiece(std::string_view text, size_t position, size_t
   return {text.data() + position, std::min(width, text.size() - position)};
 }
 
-// The last byte that the size hex digits at digits (size even) write, 0
-// when there are none; withBytes: those bytes are at bytes already.
+// The sum of a 16-bit word's two bytes (an address field's, say): what the
+// word adds to a record's sum.
+inline unsigned SumOfWordBytes(std::uint16_t word) { return (word >> 8) + (word & 0xFFu); }
+
+// For the size hex digits at digits (size even) that write bytes whose sum,
+// modulo 256, is byteSum: that sum less the bytes of a record's address
+// field (the second and third) and its last byte (its checksum), modulo
+// 256: what the bytes of a record moved to another address sum to before
+// its new address and checksum. 0 for fewer than four bytes. withBytes:
+// those bytes are at bytes already.
 template <bool withBytes>
-[[gnu::always_inline]] inline std::uint8_t LastByteOf(const char* digits, size_t size, const std::uint8_t* bytes) {
-  if (size == 0) return 0;
-  return withBytes ? bytes[size / 2 - 1] : HexByte(digits + size - 2);
+[[gnu::always_inline]] inline std::uint8_t SumBesidesAddressOf(const char* digits, size_t size,
+                                                               const std::uint8_t* bytes, std::uint8_t byteSum) {
+  if (size < 8) return 0;
+  const auto byte = [=](size_t i) { return withBytes ? bytes[i] : HexByte(digits + 2 * i); };
+  return static_cast<std::uint8_t>(byteSum - byte(1) - byte(2) - byte(size / 2 - 1));
 }
 
 struct Record {
@@ -60,15 +70,16 @@ struct Record {
   std::uint8_t bytes[kMaxRecordDigits / 2] = {};
   bool decoded = false;      // the text is an even number of hex digits, at most a record's
   std::uint8_t byteSum = 0;  // then: the sum, modulo 256, of the bytes they write
-  std::uint8_t lastByte = 0;  // then: the last of those bytes (a record's checksum), 0 for none
+  // then: byteSum less the address's bytes and the last byte (SumBesidesAddressOf)
+  std::uint8_t sumBesidesAddress = 0;
 
-  // Sets decoded, and then byteSum, lastByte and, withBytes, bytes.
+  // Sets decoded, and then byteSum, sumBesidesAddress and, withBytes, bytes.
   template <bool withBytes = true>
   void Decode() {
     decoded = text.size() % 2 == 0 && text.size() <= kMaxRecordDigits &&
               (withBytes ? DecodeIfHexDigits(text.data(), text.size(), bytes, byteSum)
                          : SumIfHexDigits(text.data(), text.size(), byteSum));
-    if (decoded) lastByte = LastByteOf<withBytes>(text.data(), text.size(), bytes);
+    if (decoded) sumBesidesAddress = SumBesidesAddressOf<withBytes>(text.data(), text.size(), bytes, byteSum);
   }
   // For a record decoded with its bytes: its data bytes.
   const std::uint8_t* DecodedData() const { return bytes + kDataAt / 2; }
@@ -99,18 +110,23 @@ struct Record {
   // Where the data end: kDataAt + 2 x count (for a count of at least 0).
   size_t DataEnd() const { return kDataAt + 2 * ByteCount(); }
 
-  // IsWhole, and then bodySum is the sum, modulo 256, of the bytes of count,
-  // address, type and data. A decoded record with its checksum and nothing
-  // after it has the sum already.
-  [[gnu::always_inline]] bool IsWholeWithSum(std::uint8_t& bodySum) const {
+  // IsWhole, and then sum is the sum, modulo 256, of the bytes of count, type
+  // and data: those of the record but its address field and checksum. A
+  // decoded record with its checksum and nothing after it has the sum
+  // already.
+  [[gnu::always_inline]] bool IsWholeWithSumBesidesAddress(std::uint8_t& sum) const {
     // Decoded, the count is two hex digits: at least 0, and the whole text is
     // in hand.
     if (decoded && text.size() == DataEnd() + 2) {
-      bodySum = static_cast<std::uint8_t>(byteSum - lastByte);
+      sum = sumBesidesAddress;
       return true;
     }
     if (count < 0 || text.size() < DataEnd()) return false;
-    return SumIfHexDigits(text.data(), DataEnd(), bodySum);
+    std::uint8_t bodySum = 0;
+    if (!SumIfHexDigits(text.data(), DataEnd(), bodySum)) return false;
+    // Whole, the address field is four hex digits, the address their value.
+    sum = static_cast<std::uint8_t>(bodySum - SumOfWordBytes(static_cast<std::uint16_t>(address)));
+    return true;
   }
 
   // For a whole record: the number of data bytes, the digits of byte i.

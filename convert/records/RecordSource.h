@@ -39,8 +39,9 @@ class RecordSource {
   // take returns false (then false) or the next line is another (then true,
   // that line not read). The reader's place is kept in registers while take
   // runs, and told to the text reader before each call. Never throws but
-  // what take throws.
-  template <bool decode, class Take>
+  // what take throws. kernels: those of SixteenLineAddress (called only
+  // where the processor runs them).
+  template <bool decode, LoopKernels kernels = LoopKernels::picked, class Take>
   [[gnu::always_inline]] bool TakeSixteens(Record& record, const Take& take) {
     const std::string_view ahead = sourceFile_.BytesAhead();
     const char* line = ahead.data();
@@ -52,7 +53,7 @@ class RecordSource {
         if (line[kSixteenTextEnd] != '\r' || line[kSixteenTextEnd + 1] != '\n') return true;
         lineEnd = 2;
       }
-      const std::int32_t address = SixteenLineAddress<decode>(line, record.byteSum, record.lastByte);
+      const std::int32_t address = SixteenLineAddress<decode, kernels>(line, record.byteSum, record.sumBesidesAddress);
       if (address < 0) return true;
       if constexpr (decode) record.decoded = true;
       const char* const next = line + kSixteenTextEnd + lineEnd;
@@ -116,7 +117,10 @@ class RecordSource {
       record.decoded = withBytes ? DecodeIfHexDigits(line + 1, textEnd - 1, record.bytes, record.byteSum)
                                  : SumIfHexDigits(line + 1, textEnd - 1, record.byteSum);
       if (!record.decoded && !AllPrintable(line + 3, textEnd - 3)) return false;
-      if (record.decoded) record.lastByte = LastByteOf<withBytes>(line + 1, textEnd - 1, record.bytes);
+      if (record.decoded) {
+        record.sumBesidesAddress =
+            SumBesidesAddressOf<withBytes>(line + 1, textEnd - 1, record.bytes, record.byteSum);
+      }
     } else if (!AllPrintable(line + 3, textEnd - 3)) {
       return false;
     }

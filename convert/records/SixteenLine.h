@@ -27,11 +27,13 @@ inline constexpr size_t kSixteenLineText = 1 + FixedRecordDigits<kDataAt / 2>;
 // For the kSixteenLineText characters at line (and 16 bytes readable from
 // line + 27): when they are a data record of 16 bytes with nothing but hex
 // digits after the colon, its address, sum the sum of the bytes they
-// write, modulo 256, and checksum the last of them; else -1.
-inline std::int32_t SixteenLineAddressDecodedPortable(const char* line, std::uint8_t& sum, std::uint8_t& checksum) {
+// write, modulo 256, and besidesAddress that sum less the address's bytes
+// and the checksum (SumBesidesAddressOf); else -1.
+inline std::int32_t SixteenLineAddressDecodedPortable(const char* line, std::uint8_t& sum,
+                                                      std::uint8_t& besidesAddress) {
   const std::int32_t address = SixteenLineHead(line);
   if (address < 0 || !DecodeOrSumIfHexDigitsPortable(line + 1, kSixteenLineText - 1, nullptr, sum)) return -1;
-  checksum = HexByte(line + kSixteenLineText - 2);
+  besidesAddress = SumBesidesAddressOf<false>(line + 1, kSixteenLineText - 1, nullptr, sum);
   return address;
 }
 
@@ -58,7 +60,7 @@ WEXAL_TARGET_SSE2 inline std::uint8_t SumOfTwoBlocksPairsSse2(__m128i totals) {
 // of sixteen (SumIfHexDigitsSse2's way).
 WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline std::int32_t SixteenLineAddressDecodedSse2(const char* line,
                                                                                    std::uint8_t& sum,
-                                                                                   std::uint8_t& checksumByte) {
+                                                                                   std::uint8_t& besidesAddress) {
   const std::int32_t address = SixteenLineHead(line);
   const std::int32_t checksum = HexPairPlacesValue(line + kSixteenLineText - 2);
   if ((address | checksum) < 0) return -1;
@@ -66,9 +68,91 @@ WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline std::int32_t SixteenLineAddressDecode
   const __m128i totals =
       _mm_add_epi8(HexDigitValuesSse2(Load16Sse2(line + 9), bad), HexDigitValuesSse2(Load16Sse2(line + 25), bad));
   if (!NoneBadSse2(bad)) return -1;
-  const std::uint8_t dataSum = SumOfTwoBlocksPairsSse2(totals);
-  sum = static_cast<std::uint8_t>(0x10 + (address >> 8) + (address & 0xFF) + dataSum + checksum);
-  checksumByte = static_cast<std::uint8_t>(checksum);
+  // The count's byte and the data's; the type's is 0.
+  const unsigned countAndData = 0x10u + SumOfTwoBlocksPairsSse2(totals);
+  sum = static_cast<std::uint8_t>(countAndData + SumOfWordBytes(static_cast<std::uint16_t>(address)) +
+                                  static_cast<unsigned>(checksum));
+  besidesAddress = static_cast<std::uint8_t>(countAndData);
+  return address;
+}
+
+#endif
+
+#if defined(WEXAL_HAS_SSSE3_KERNELS)
+
+// The sum, modulo 256, of the bytes that the sixteen digits' values of each
+// of two blocks write (HexDigitValuesSse2), by SSSE3's multiply-add of
+// bytes: each pair's byte in one step (pmaddubsw, the first value times 16,
+// the second times 1), a block's eight bytes in 16-bit lanes whose high
+// bytes are zero; the two blocks' lanes added byte by byte, modulo 256, and
+// the sixteen bytes summed (psadbw). Where a character is not a hex digit
+// the sum means nothing, and is not used.
+WEXAL_TARGET_SSSE3 inline std::uint8_t SumOfTwoBlocksBytesSsse3(__m128i first, __m128i second) {
+  const __m128i sixteenAndOne = _mm_set1_epi16(0x0110);  // the bytes 16, 1 in each lane
+  const __m128i bytes =
+      _mm_add_epi8(_mm_maddubs_epi16(first, sixteenAndOne), _mm_maddubs_epi16(second, sixteenAndOne));
+  const __m128i halves = _mm_sad_epu8(bytes, _mm_setzero_si128());
+  return static_cast<std::uint8_t>(_mm_cvtsi128_si32(_mm_add_epi32(halves, _mm_shuffle_epi32(halves, 0x4E))));
+}
+
+// SixteenLineAddressDecodedSse2 with the data's sum taken by
+// SumOfTwoBlocksBytesSsse3.
+WEXAL_TARGET_SSSE3 inline std::int32_t SixteenLineAddressDecodedSsse3(const char* line, std::uint8_t& sum,
+                                                                      std::uint8_t& besidesAddress) {
+  const std::int32_t address = SixteenLineHead(line);
+  const std::int32_t checksum = HexPairPlacesValue(line + kSixteenLineText - 2);
+  if ((address | checksum) < 0) return -1;
+  if (address < 0) __builtin_unreachable();  // (what the test above says, and the caller may count on)
+  __m128i bad = _mm_setzero_si128();
+  const __m128i first = HexDigitValuesSse2(Load16Sse2(line + 9), bad);
+  const __m128i second = HexDigitValuesSse2(Load16Sse2(line + 25), bad);
+  if (!NoneBadSse2(bad)) return -1;
+  const unsigned countAndData = 0x10u + SumOfTwoBlocksBytesSsse3(first, second);  // the type's byte is 0
+  sum = static_cast<std::uint8_t>(countAndData + SumOfWordBytes(static_cast<std::uint16_t>(address)) +
+                                  static_cast<unsigned>(checksum));
+  besidesAddress = static_cast<std::uint8_t>(countAndData);
+  return address;
+}
+
+#endif
+
+#if defined(WEXAL_HAS_AVX2_KERNELS)
+
+// The vector of 32 bytes of value c, its value hidden from the compiler:
+// it then keeps the vector in a register (or reads it from the stack) rather
+// than build it anew on every line of a loop from a general register, as it
+// builds such constants for AVX2.
+WEXAL_TARGET_AVX2 inline __m256i KeptBytesAvx2(char c) {
+  __m256i bytes = _mm256_set1_epi8(c);
+  asm("" : "+x"(bytes));
+  return bytes;
+}
+
+// SixteenLineAddressDecodedSsse3 with the 32 data digits in one block of
+// AVX2 (HexDigitValuesSse2's test and values, 32 at a time), each pair's
+// byte by one multiply-add of bytes (the first value times 16, the second
+// times 1: at most 255, in a 16-bit lane), the two halves' lanes added byte
+// by byte, modulo 256, packed and summed (psadbw).
+WEXAL_TARGET_AVX2 inline std::int32_t SixteenLineAddressDecodedAvx2(const char* line, std::uint8_t& sum,
+                                                                    std::uint8_t& besidesAddress) {
+  const std::int32_t address = SixteenLineHead(line);
+  const std::int32_t checksum = HexPairPlacesValue(line + kSixteenLineText - 2);
+  if ((address | checksum) < 0) return -1;
+  if (address < 0) __builtin_unreachable();  // (what the test above says, and the caller may count on)
+  const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + 9));
+  const __m256i digit = _mm256_sub_epi8(block, KeptBytesAvx2('0'));
+  const __m256i letter = _mm256_sub_epi8(_mm256_or_si256(block, KeptBytesAvx2(0x20)), KeptBytesAvx2('a'));
+  const __m256i overDigit = _mm256_adds_epu8(digit, KeptBytesAvx2(0x76));
+  const __m256i overLetter = _mm256_adds_epu8(letter, KeptBytesAvx2(0x7A));
+  if (_mm256_movemask_epi8(_mm256_min_epu8(overDigit, overLetter)) != 0) return -1;
+  const __m256i values = _mm256_min_epu8(digit, _mm256_add_epi8(letter, KeptBytesAvx2(10)));
+  const __m256i bytes = _mm256_maddubs_epi16(values, _mm256_set1_epi16(0x0110));  // the bytes 16, 1 in each lane
+  const __m128i halves = _mm_add_epi8(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+  const __m128i total = _mm_sad_epu8(_mm_packus_epi16(halves, halves), _mm_setzero_si128());
+  const unsigned countAndData = 0x10u + static_cast<unsigned>(_mm_cvtsi128_si32(total));  // the type's byte is 0
+  sum = static_cast<std::uint8_t>(countAndData + SumOfWordBytes(static_cast<std::uint16_t>(address)) +
+                                  static_cast<unsigned>(checksum));
+  besidesAddress = static_cast<std::uint8_t>(countAndData);
   return address;
 }
 
@@ -76,14 +160,23 @@ WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline std::int32_t SixteenLineAddressDecode
 
 // The address of the kSixteenLineText characters at line when they are a
 // data record of 16 bytes: with decode, as SixteenLineAddressDecodedPortable
-// says (sum and checksum set); without, when they are nothing but printable
-// bytes (tested sixteen at a time, AllPrintable). Else -1.
-template <bool decode>
+// says (sum and besidesAddress set); without, when they are nothing but printable
+// bytes (tested sixteen at a time, AllPrintable). Else -1. With the kernels
+// that kernels says (called only where the processor runs them).
+template <bool decode, LoopKernels kernels = LoopKernels::picked>
 [[gnu::always_inline]] inline std::int32_t SixteenLineAddress(const char* line, std::uint8_t& sum,
-                                                              std::uint8_t& checksum) {
+                                                              std::uint8_t& besidesAddress) {
+#if defined(WEXAL_HAS_AVX2_KERNELS)
+  if constexpr (decode && kernels == LoopKernels::avx2) return SixteenLineAddressDecodedAvx2(line, sum, besidesAddress);
+#endif
+#if defined(WEXAL_HAS_SSSE3_KERNELS)
+  if constexpr (decode && kernels == LoopKernels::ssse3) {
+    return SixteenLineAddressDecodedSsse3(line, sum, besidesAddress);
+  }
+#endif
   if constexpr (decode) {
-    return WEXAL_PICK_SSE2(SixteenLineAddressDecodedSse2(line, sum, checksum),
-                           SixteenLineAddressDecodedPortable(line, sum, checksum));
+    return WEXAL_PICK_SSE2(SixteenLineAddressDecodedSse2(line, sum, besidesAddress),
+                           SixteenLineAddressDecodedPortable(line, sum, besidesAddress));
   } else {
     const std::int32_t address = SixteenLineHead(line);
     if (address < 0 || !AllPrintable(line + 3, kSixteenLineText - 3)) return -1;

@@ -5,7 +5,7 @@
 void WordRecordWriter::WriteHighWord(std::uint16_t high) {
   char line[] = ":02000004HHHHCC\r\n";
   FormatHexWord(high, line + 9);
-  FormatHexByte(ChecksumOf(0x02 + 0x04 + SumOfWord(high)), line + 13);
+  FormatHexByte(ChecksumOf(0x02 + 0x04 + SumOfWordBytes(high)), line + 13);
   desFile_.WriteString({line, sizeof line - 1});
   highWord_ = high;
 }
@@ -26,7 +26,7 @@ void WordRecordWriter::WritePiece(const Record& record, std::uint32_t wordAddres
     std::uint8_t dataSum = 0;
     SumIfHexDigits(record.DataDigits(firstByte), 2 * bytes, dataSum);  // a whole record's digits
     const unsigned sum =
-        static_cast<unsigned>(bytes) + SumOfWord(address) + HexByte(record.text.data() + kTypeAt) + dataSum;
+        static_cast<unsigned>(bytes) + SumOfWordBytes(address) + HexByte(record.text.data() + kTypeAt) + dataSum;
     return AppendLineEnd(FormatHexByte(ChecksumOf(sum), out));
   });
 }

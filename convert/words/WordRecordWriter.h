@@ -54,9 +54,9 @@ class WordRecordWriter {
       }
       return std::nullopt;
     }
-    std::uint8_t bodySum = 0;
-    if (fixChecksums_ && record.IsWholeWithSum(bodySum)) {
-      WriteRecordLine(record, wordAddress, placement.extended, &bodySum);
+    std::uint8_t sumBesidesAddress = 0;
+    if (fixChecksums_ && record.IsWholeWithSumBesidesAddress(sumBesidesAddress)) {
+      WriteRecordLine(record, wordAddress, placement.extended, &sumBesidesAddress);
     } else if (record.RestInFile()) {
       const Record copy = record;  // (made only here, as in AddressTracker::Place)
       WriteLongLine(copy, wordAddress, placement.extended);
@@ -77,21 +77,21 @@ class WordRecordWriter {
 
   // The record with its word address (lowHalf: its low 16 bits as four
   // digits; else at least four digits) and its swapped words, then the rest
-  // of its line as it is; or, given the bytes' sum of a whole record, its odd
-  // last byte and a new checksum.
-  [[gnu::always_inline]] void WriteRecordLine(const Record& record, std::uint32_t wordAddress, bool lowHalf, const std::uint8_t* bodySum) {
+  // of its line as it is; or, given the sum of a whole record's bytes but
+  // its address and checksum (IsWholeWithSumBesidesAddress), its odd last
+  // byte and a new checksum.
+  [[gnu::always_inline]] void WriteRecordLine(const Record& record, std::uint32_t wordAddress, bool lowHalf,
+                                              const std::uint8_t* sumBesidesAddress) {
     const std::string_view text = record.text;
     const std::int32_t count = record.count;
-    const std::int32_t address = record.address;
     WriteBuiltLine<kMaxLine>(desFile_, [=](char* out) __attribute__((always_inline)) {
       const size_t words = WordCount(count);
       out = AppendRecordHead(text, count, wordAddress, lowHalf, out);
-      if (bodySum == nullptr) return AppendLineEnd(Append(out, RestAfterWords(text, words)));
+      if (sumBesidesAddress == nullptr) return AppendLineEnd(Append(out, RestAfterWords(text, words)));
       // A whole record's address field is four hex digits, so its word
       // address is written as four digits too: its low 16 bits.
       if (count % 2 == 1) out = Append(out, TextPiece(text, kDataAt + 4 * words, 2));
-      const unsigned sum = *bodySum - SumOfWord(static_cast<std::uint16_t>(address)) +
-                           SumOfWord(static_cast<std::uint16_t>(wordAddress & 0xFFFF));
+      const unsigned sum = *sumBesidesAddress + SumOfWordBytes(static_cast<std::uint16_t>(wordAddress & 0xFFFF));
       return AppendLineEnd(FormatHexByte(ChecksumOf(sum), out));
     });
   }
@@ -100,11 +100,11 @@ class WordRecordWriter {
   // (Record::IsExact); sixteen: its count is 16.
   template <bool sixteen>
   [[gnu::always_inline]] void WriteExact(const Record& record, std::uint32_t wordAddress, bool lowHalf) {
-    std::uint8_t exactSum = 0;
+    std::uint8_t sumBesidesAddress = 0;
     if (!fixChecksums_) {
       WriteExactRecordLine<false, sixteen>(record, wordAddress, lowHalf, 0);
-    } else if (record.IsWholeWithSum(exactSum)) {
-      WriteExactRecordLine<true, sixteen>(record, wordAddress, lowHalf, exactSum);
+    } else if (record.IsWholeWithSumBesidesAddress(sumBesidesAddress)) {
+      WriteExactRecordLine<true, sixteen>(record, wordAddress, lowHalf, sumBesidesAddress);
     } else {
       WriteExactRecordLine<false, sixteen>(record, wordAddress, lowHalf, 0);
     }
@@ -112,17 +112,18 @@ class WordRecordWriter {
 
   // WriteRecordLine for a record exactly as long as its count says
   // (Record::IsExact), every field where it must be: the record with its
-  // checksum copied or, newChecksum, a new one from the sum of its bytes
-  // (IsWholeWithSum); sixteen: its count is 16.
+  // checksum copied or, newChecksum, a new one from the sum of its bytes but
+  // its address and checksum (IsWholeWithSumBesidesAddress); sixteen: its
+  // count is 16.
   template <bool newChecksum, bool sixteen>
   [[gnu::always_inline]] void WriteExactRecordLine(const Record& record, std::uint32_t wordAddress, bool lowHalf,
-                                                   std::uint8_t bodySum) {
+                                                   std::uint8_t sumBesidesAddress) {
     const char* const text = record.text.data();
     const std::int32_t count = sixteen ? 16 : record.count;
     // The new checksum, worked out before the line so that only it is kept
     // while the words are written.
-    const std::uint8_t checksum = ChecksumOf(bodySum - SumOfWord(static_cast<std::uint16_t>(record.address)) +
-                                             SumOfWord(static_cast<std::uint16_t>(wordAddress & 0xFFFF)));
+    const std::uint8_t checksum =
+        ChecksumOf(sumBesidesAddress + SumOfWordBytes(static_cast<std::uint16_t>(wordAddress & 0xFFFF)));
     WriteBuiltLine<kMaxLine>(desFile_, [=](char* out) __attribute__((always_inline)) {
       const size_t words = static_cast<size_t>(count / 2);
       *out++ = ':';
@@ -180,8 +181,6 @@ class WordRecordWriter {
   }
   void WriteHighWord(std::uint16_t high);
   void WritePiece(const Record& record, std::uint32_t wordAddress, size_t firstByte, size_t bytes);
-
-  static unsigned SumOfWord(std::uint16_t word) { return (word >> 8) + (word & 0xFFu); }
 
   CStdioFile& desFile_;
   bool fixChecksums_;

@@ -43,8 +43,9 @@ TEST(WordAddress, AtLeastFourDigitsAndNoMoreThanTheValueNeeds) {
     std::uint32_t value;
     const char* text;
   } cases[] = {{0, "0000"},         {0xA, "000A"},          {0xFFFF, "FFFF"},         {0x10000, "10000"},
-               {0xABCDE, "ABCDE"},  {0x100000, "100000"},   {0xF00000, "F00000"},     {0x1234567, "1234567"},
-               {0x10000000, "10000000"}, {0xFFFFFFFF, "FFFFFFFF"}};
+               {0xABCDE, "ABCDE"},  {0xFFFFF, "FFFFF"},     {0x100000, "100000"},     {0xF00000, "F00000"},
+               {0xFFFFFF, "FFFFFF"}, {0x1000000, "1000000"}, {0x1234567, "1234567"},   {0x10000000, "10000000"},
+               {0xFFFFFFFF, "FFFFFFFF"}};
   for (const auto& c : cases) {
     char out[kMaxHex32];
     EXPECT_EQ(std::string(out, FormatHexAtLeast4(c.value, out)), c.text);

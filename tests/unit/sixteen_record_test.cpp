@@ -9,11 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "convert/records/Pipeline.h"
 #include "convert/records/RecordSource.h"
 #include "convert/words/DataWords.h"
+#include "convert/words/WordLineWriter.h"
+#include "convert/words/WordRecordWriter.h"
 #include "fuzz/ConverterRun.h"
 #include "fuzz/Model.h"
 #include "tests/support/TestFiles.h"
@@ -126,19 +130,175 @@ TEST(SixteenRecord, EveryShapeWithEveryOptionCombinationAndBufferAgreesWithTheMo
   }
 }
 
+// The copies of the conversion's loop: each compiled for what a processor
+// may run, the converter picking the one this processor runs most of.
+enum class LoopCopy { portable, ssse3, avx2 };
+
+bool Runs(LoopCopy copy) {
+  switch (copy) {
+    case LoopCopy::portable:
+      return true;
+    case LoopCopy::ssse3:
+#if defined(WEXAL_HAS_SSSE3_KERNELS)
+      return CpuHasSsse3();
+#else
+      return false;
+#endif
+    case LoopCopy::avx2:
+#if defined(WEXAL_HAS_AVX2_KERNELS)
+      return CpuHasAvx2();
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+template <bool strict, bool extended, bool decoded, class Writer>
+ConvertOutcome RunCopy(LoopCopy copy, CStdioFile& sourceFile, Writer& writer, ProblemSink& sink) {
+#if defined(WEXAL_HAS_AVX2_KERNELS)
+  if (copy == LoopCopy::avx2) return RunPipelineForAvx2<strict, extended, decoded>(sourceFile, writer, false, sink);
+#endif
+#if defined(WEXAL_HAS_SSSE3_KERNELS)
+  if (copy == LoopCopy::ssse3) return RunPipelineForSsse3<strict, extended, decoded>(sourceFile, writer, false, sink);
+#endif
+  return RunPipelineFor<strict, extended, decoded>(sourceFile, writer, false, sink);
+}
+
+// The conversion of input as ConvertText makes it (the same flags, writer
+// and warnings), by the copy of the loop that copy says.
+ModelResult ConvertWithCopy(LoopCopy copy, Method method, const ConvertOptions& options, std::string_view input) {
+  const CString name = Utf16FromUtf8(kModelFileName);
+  ProblemRecorder recorder(name);
+  ModelResult result;
+  CStdioFile sourceFile;
+  CStdioFile desFile;
+  sourceFile.Attach(OsFile::ReadingMemory(input, name), CStdioFile::Mode::read);
+  desFile.Attach(OsFile::WritingMemory(result.output, name), CStdioFile::Mode::write);
+  const auto run = [&](auto& writer) {
+    const auto with = [&]<bool strict, bool extended, bool decoded>() {
+      return RunCopy<strict, extended, decoded>(copy, sourceFile, writer, recorder);
+    };
+    const bool decoded = method == Method::wordRecords && options.fixChecksums;
+    ConvertOutcome outcome;
+    if (options.strict) {
+      outcome = options.extended ? with.template operator()<true, true, true>()
+                                 : with.template operator()<true, false, true>();
+    } else if (decoded) {
+      outcome = options.extended ? with.template operator()<false, true, true>()
+                                 : with.template operator()<false, false, true>();
+    } else {
+      outcome = options.extended ? with.template operator()<false, true, false>()
+                                 : with.template operator()<false, false, false>();
+    }
+    if (options.warnWhereNotMemory) writer.ReportPlainWarnings(recorder);
+    return outcome;
+  };
+  ConvertOutcome outcome;
+  if (method == Method::wordImage) {
+    WordLineWriter writer(desFile);
+    outcome = run(writer);
+  } else {
+    WordRecordWriter writer(desFile, options.fixChecksums);
+    outcome = run(writer);
+  }
+  desFile.Close();
+  sourceFile.Close();
+  result.problems = std::move(recorder.lines);
+  result.stopped = !outcome.Converted();
+  return result;
+}
+
+// Every copy of the loop that this processor runs, not only the one the
+// converter picks here, converts each case as the model does.
+TEST(SixteenRecord, EveryCopyOfTheLoopAgreesWithTheModel) {
+  for (const LoopCopy copy : {LoopCopy::portable, LoopCopy::ssse3, LoopCopy::avx2}) {
+    if (!Runs(copy)) continue;
+    for (const Case& c : kCases) {
+      for (const Method method : {Method::wordImage, Method::wordRecords}) {
+        for (const ConvertOptions& options : OptionCombinations(method)) {
+          const ModelResult model = ModelConvert(ModelRequestFor(method, options), c.Input());
+          const ModelResult converted = ConvertWithCopy(copy, method, options, c.Input());
+          const std::string where =
+              std::string(c.what) + ", " + DescribeRequest(method, options) + ", copy " + std::to_string(int(copy));
+          EXPECT_EQ(converted.output, model.output) << where;
+          EXPECT_EQ(converted.problems, model.problems) << where;
+          EXPECT_EQ(converted.stopped, model.stopped) << where;
+        }
+      }
+    }
+  }
+}
+
+// Every form of the one-step test and sum of a 16-byte record says what
+// the portable one says, for every line of the table (the address or -1,
+// and then both sums), and the portable one what the general decoding
+// says.
+TEST(SixteenRecord, EveryKernelOfTheOneStepDecodingAgreesWithThePortableOne) {
+  for (const Case& c : kCases) {
+    const std::string input = c.Input();
+    for (size_t at = 0; at < input.size();) {
+      const size_t end = std::min(input.find('\n', at), input.size());
+      std::string line = input.substr(at, end - at);
+      at = end + 1;
+      if (line.size() < kSixteenLineText) continue;
+      line.resize(kSixteenLineText + 32, '\n');  // what the kernels may read beyond the record
+      struct Decoded {
+        std::int32_t address;
+        std::uint8_t sum = 0, besidesAddress = 0;
+        bool operator==(const Decoded&) const = default;
+      };
+      const auto decode = [&line](auto kernel) {
+        Decoded d{};
+        d.address = kernel(line.data(), d.sum, d.besidesAddress);
+        if (d.address < 0) d = {-1};
+        return d;
+      };
+      const Decoded portable = decode(SixteenLineAddressDecodedPortable);
+      Record record;
+      record.text = std::string_view(line).substr(1, kSixteenLineText - 1);
+      record.Decode<false>();
+      if (portable.address >= 0) {
+        EXPECT_TRUE(record.decoded) << line;
+        EXPECT_EQ(portable.sum, record.byteSum) << line;
+        EXPECT_EQ(portable.besidesAddress, record.sumBesidesAddress) << line;
+      }
+#if defined(WEXAL_HAS_SSE2_KERNELS)
+      if (WEXAL_PICK_SSE2(true, false)) {
+        EXPECT_EQ(decode(SixteenLineAddressDecodedSse2), portable) << line;
+      }
+#endif
+#if defined(WEXAL_HAS_SSSE3_KERNELS)
+      if (CpuHasSsse3()) {
+        EXPECT_EQ(decode(SixteenLineAddressDecodedSsse3), portable) << line;
+      }
+#endif
+#if defined(WEXAL_HAS_AVX2_KERNELS)
+      if (CpuHasAvx2()) {
+        EXPECT_EQ(decode(SixteenLineAddressDecodedAvx2), portable) << line;
+      }
+#endif
+    }
+  }
+}
+
 struct Seen {
   std::string text;
   std::uint64_t line, colons;
   std::int32_t count, address;
   RecordType type;
   bool decoded;
-  std::uint8_t byteSum, lastByte;
+  std::uint8_t byteSum, sumBesidesAddress;
   bool operator==(const Seen&) const = default;
 };
 
+// How ReadRecords takes the records of 16 bytes.
+enum class Sixteens { generalPath, oneStep, oneStepSsse3, oneStepAvx2 };
+
 // The records of the file: plain (Next) or summed (NextDecoded<false>),
-// those of 16 bytes taken first by TakeSixteens when useSixteen.
-std::vector<Seen> ReadRecords(const CString& path, size_t bufferSize, bool decode, bool useSixteen) {
+// those of 16 bytes taken first by TakeSixteens unless sixteens says the
+// general path (oneStepSsse3, oneStepAvx2: with its kernels for those).
+std::vector<Seen> ReadRecords(const CString& path, size_t bufferSize, bool decode, Sixteens sixteens) {
   CStdioFile file(bufferSize);
   file.Open(path, CStdioFile::Mode::read);
   RecordSource source(file);
@@ -146,11 +306,17 @@ std::vector<Seen> ReadRecords(const CString& path, size_t bufferSize, bool decod
   const auto see = [&seen](const Record& record) {
     seen.push_back({std::string(record.text), record.line, record.colons, record.count, record.address, record.type,
                     record.decoded, record.decoded ? record.byteSum : std::uint8_t{0},
-                    record.decoded ? record.lastByte : std::uint8_t{0}});
+                    record.decoded ? record.sumBesidesAddress : std::uint8_t{0}});
     return true;
   };
   for (Record sixteen;;) {
-    if (useSixteen) {
+    if (sixteens == Sixteens::oneStepAvx2) {
+      EXPECT_TRUE((decode ? source.TakeSixteens<true, LoopKernels::avx2>(sixteen, see)
+                          : source.TakeSixteens<false, LoopKernels::avx2>(sixteen, see)));
+    } else if (sixteens == Sixteens::oneStepSsse3) {
+      EXPECT_TRUE((decode ? source.TakeSixteens<true, LoopKernels::ssse3>(sixteen, see)
+                          : source.TakeSixteens<false, LoopKernels::ssse3>(sixteen, see)));
+    } else if (sixteens == Sixteens::oneStep) {
       EXPECT_TRUE(decode ? source.TakeSixteens<true>(sixteen, see) : source.TakeSixteens<false>(sixteen, see));
     }
     Record record;
@@ -167,10 +333,22 @@ TEST(SixteenRecord, TheReaderMakesTheSameRecordsBothWays) {
   for (const Case& c : kCases) {
     WriteBytes(path, c.Input());
     for (const bool decode : {false, true}) {
-      const std::vector<Seen> general = ReadRecords(path, 2, decode, false);
+      const std::vector<Seen> general = ReadRecords(path, 2, decode, Sixteens::generalPath);
       for (const size_t bufferSize : {size_t{89}, size_t{90}, size_t{91}, size_t{134}, CStdioFile::kDefaultBufferSize}) {
-        EXPECT_EQ(ReadRecords(path, bufferSize, decode, true), general)
+        EXPECT_EQ(ReadRecords(path, bufferSize, decode, Sixteens::oneStep), general)
             << c.what << (decode ? ", summed" : ", plain") << ", buffer " << bufferSize;
+#if defined(WEXAL_HAS_SSSE3_KERNELS)
+        if (CpuHasSsse3()) {
+          EXPECT_EQ(ReadRecords(path, bufferSize, decode, Sixteens::oneStepSsse3), general)
+              << c.what << (decode ? ", summed" : ", plain") << ", buffer " << bufferSize << ", SSSE3";
+        }
+#endif
+#if defined(WEXAL_HAS_AVX2_KERNELS)
+        if (CpuHasAvx2()) {
+          EXPECT_EQ(ReadRecords(path, bufferSize, decode, Sixteens::oneStepAvx2), general)
+              << c.what << (decode ? ", summed" : ", plain") << ", buffer " << bufferSize << ", AVX2";
+        }
+#endif
       }
     }
   }
