@@ -1,5 +1,7 @@
 #include "convert/OutputPath.h"
 
+#include "convert/NumberText.h"
+
 CString OutputPath(const CString& inputPath, std::u16string_view suffix) {
   const size_t keep = inputPath.size() >= 4 ? inputPath.size() - 4 : 0;
   CString desPathTemp = inputPath.substr(0, keep);
@@ -27,17 +29,12 @@ size_t ExtensionAt(const CString& path) {
 
 // path with "_" and number at at.
 CString WithNumberAt(const CString& path, size_t at, unsigned number) {
-  char16_t digits[10];
-  size_t count = 0;
-  do {
-    digits[sizeof digits / sizeof digits[0] - ++count] = static_cast<char16_t>(u'0' + number % 10);
-    number /= 10;
-  } while (number != 0);
+  const CString digits = DecimalText(number);
   CString named;
-  named.reserve(path.size() + 1 + count);
+  named.reserve(path.size() + 1 + digits.size());
   named.append(path, 0, at);
   named += u'_';
-  named.append(digits + (sizeof digits / sizeof digits[0] - count), count);
+  named += digits;
   named.append(path, at);
   return named;
 }

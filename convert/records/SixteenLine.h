@@ -37,6 +37,20 @@ inline std::int32_t SixteenLineAddressDecodedPortable(const char* line, std::uin
   return address;
 }
 
+// For a data record of 16 bytes whose data's bytes sum to dataSum (modulo
+// 256) and whose address and checksum are as given: sum, the sum of all
+// its bytes, and besidesAddress, that of its count's, type's and data's
+// (the type's is 0). Returns address, for the kernels' callers.
+[[gnu::always_inline]] inline std::int32_t SixteenLineSums(unsigned dataSum, std::int32_t address,
+                                                           std::int32_t checksum, std::uint8_t& sum,
+                                                           std::uint8_t& besidesAddress) {
+  const unsigned countAndData = 0x10u + dataSum;
+  sum = static_cast<std::uint8_t>(countAndData + SumOfWordBytes(static_cast<std::uint16_t>(address)) +
+                                  static_cast<unsigned>(checksum));
+  besidesAddress = static_cast<std::uint8_t>(countAndData);
+  return address;
+}
+
 #if defined(WEXAL_HAS_SSE2_KERNELS)
 
 // SumOfDigitPairsSse2 for totals of at most 30 a byte (two blocks of
@@ -68,12 +82,7 @@ WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline std::int32_t SixteenLineAddressDecode
   const __m128i totals =
       _mm_add_epi8(HexDigitValuesSse2(Load16Sse2(line + 9), bad), HexDigitValuesSse2(Load16Sse2(line + 25), bad));
   if (!NoneBadSse2(bad)) return -1;
-  // The count's byte and the data's; the type's is 0.
-  const unsigned countAndData = 0x10u + SumOfTwoBlocksPairsSse2(totals);
-  sum = static_cast<std::uint8_t>(countAndData + SumOfWordBytes(static_cast<std::uint16_t>(address)) +
-                                  static_cast<unsigned>(checksum));
-  besidesAddress = static_cast<std::uint8_t>(countAndData);
-  return address;
+  return SixteenLineSums(SumOfTwoBlocksPairsSse2(totals), address, checksum, sum, besidesAddress);
 }
 
 #endif
@@ -107,11 +116,7 @@ WEXAL_TARGET_SSSE3 inline std::int32_t SixteenLineAddressDecodedSsse3(const char
   const __m128i first = HexDigitValuesSse2(Load16Sse2(line + 9), bad);
   const __m128i second = HexDigitValuesSse2(Load16Sse2(line + 25), bad);
   if (!NoneBadSse2(bad)) return -1;
-  const unsigned countAndData = 0x10u + SumOfTwoBlocksBytesSsse3(first, second);  // the type's byte is 0
-  sum = static_cast<std::uint8_t>(countAndData + SumOfWordBytes(static_cast<std::uint16_t>(address)) +
-                                  static_cast<unsigned>(checksum));
-  besidesAddress = static_cast<std::uint8_t>(countAndData);
-  return address;
+  return SixteenLineSums(SumOfTwoBlocksBytesSsse3(first, second), address, checksum, sum, besidesAddress);
 }
 
 #endif
@@ -149,11 +154,7 @@ WEXAL_TARGET_AVX2 inline std::int32_t SixteenLineAddressDecodedAvx2(const char* 
   const __m256i bytes = _mm256_maddubs_epi16(values, _mm256_set1_epi16(0x0110));  // the bytes 16, 1 in each lane
   const __m128i halves = _mm_add_epi8(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
   const __m128i total = _mm_sad_epu8(_mm_packus_epi16(halves, halves), _mm_setzero_si128());
-  const unsigned countAndData = 0x10u + static_cast<unsigned>(_mm_cvtsi128_si32(total));  // the type's byte is 0
-  sum = static_cast<std::uint8_t>(countAndData + SumOfWordBytes(static_cast<std::uint16_t>(address)) +
-                                  static_cast<unsigned>(checksum));
-  besidesAddress = static_cast<std::uint8_t>(countAndData);
-  return address;
+  return SixteenLineSums(static_cast<unsigned>(_mm_cvtsi128_si32(total)), address, checksum, sum, besidesAddress);
 }
 
 #endif
