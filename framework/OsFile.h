@@ -46,6 +46,11 @@ class OsFile {
   // danglingLink, linkLoop, the causes of CreateToWrite).
   static OsFile CreateReplacement(const CString& path);
 
+  // CreateReplacement of a path it replaces; a path it would write where it
+  // stands (a device, a pipe, an open descriptor) is left alone, and the
+  // file returned is not open. Throws as CreateReplacement.
+  static OsFile CreateReplacementOnly(const CString& path);
+
   // The process's standard input and output, named by label in file errors.
   // They are not closed with the object.
   static OsFile StandardInput(const CString& label);
@@ -106,6 +111,8 @@ class OsFile {
   OsFile(std::intptr_t handle, CString path, bool owned);
   void Release() noexcept;
   void CloseReplacement();
+  // CreateReplacement; without writesInPlace, CreateReplacementOnly.
+  static OsFile Replace(const CString& path, bool writesInPlace);
 
   // Names for a replacement of path, different for each attempt and each
   // process: path + ".tmp" + six letters and digits, path's last name

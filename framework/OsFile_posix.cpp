@@ -278,16 +278,21 @@ OsFile OsFile::CreateToWrite(const CString& path) {
   return OsFile(fd, path, true);
 }
 
-OsFile OsFile::CreateReplacement(const CString& path) {
+OsFile OsFile::CreateReplacement(const CString& path) { return Replace(path, true); }
+
+OsFile OsFile::CreateReplacementOnly(const CString& path) { return Replace(path, false); }
+
+OsFile OsFile::Replace(const CString& path, bool writesInPlace) {
   if (memoryFolder_ != nullptr) return ReplaceInFolder(path);
   const std::string name = Utf8FromUtf16(path);
-  if (const int fd = OpenDescriptorAt(name); fd >= 0) return OsFile(fd, path, false);
+  if (const int fd = OpenDescriptorAt(name); fd >= 0) return writesInPlace ? OsFile(fd, path, false) : OsFile();
   RefuseBrokenLinks(path, name);
   struct stat info {};
   const bool exists = ::stat(name.c_str(), &info) == 0;
   if (exists) {
     if (S_ISDIR(info.st_mode)) throw CFileException(Cause::isDirectory, path, EISDIR);
-    if (!S_ISREG(info.st_mode)) return CreateToWrite(path);  // a device or a pipe: written as it is
+    // A device or a pipe: written as it is.
+    if (!S_ISREG(info.st_mode)) return writesInPlace ? CreateToWrite(path) : OsFile();
   }
   // Through links: the file they lead to is replaced, beside itself.
   CString replaced = path;

@@ -144,10 +144,15 @@ OsFile OsFile::CreateToWrite(const CString& path) {
   return OsFile(reinterpret_cast<std::intptr_t>(handle), path, true);
 }
 
-OsFile OsFile::CreateReplacement(const CString& path) {
+OsFile OsFile::CreateReplacement(const CString& path) { return Replace(path, true); }
+
+OsFile OsFile::CreateReplacementOnly(const CString& path) { return Replace(path, false); }
+
+OsFile OsFile::Replace(const CString& path, bool writesInPlace) {
   if (memoryFolder_ != nullptr) return ReplaceInFolder(path);
   if (IsDirectory(path)) throw CFileException(Cause::isDirectory, path);
-  if (IsDevice(path)) return CreateToWrite(path);  // NUL, CON, a pipe: written as it is
+  // NUL, CON, a pipe: written as it is.
+  if (IsDevice(path)) return writesInPlace ? CreateToWrite(path) : OsFile();
   HandleConsoleEnd();
   // Within the classic limit, the name shortened where that is enough: every
   // path that can be opened can be replaced.

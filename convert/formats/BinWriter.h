@@ -5,7 +5,11 @@
 // bytes as the records put them, from the offset on, with the fill byte
 // wherever none did: whatever the byte order.
 
+#include <cstdint>
+#include <memory>
+
 #include "convert/formats/ImageFormat.h"
+#include "convert/formats/ImageWriter.h"
 #include "convert/image/ByteImage.h"
 #include "convert/image/ImageLayout.h"
 #include "framework/StdioFile.h"
@@ -13,3 +17,7 @@
 // Throws CFileException.
 void WriteBin(const ByteImage& image, const ImageLayout& layout, const ImageWriterOptions& options,
               CStdioFile& desFile);
+
+// The same bytes from an image's parts, whatever end they come to.
+std::unique_ptr<ImagePartWriter> BinPartWriter(const ImageLayout& layout, const ImageWriterOptions& options,
+                                               std::uint64_t expectedEnd, CStdioFile& desFile);

@@ -15,14 +15,14 @@
 namespace {
 
 constexpr ImageFormatFacts kImageFormats[] = {
-    {ImageFormat::vmem, u"vmem", u".vmem", false, false, WriteVmem},           // Verilog $readmemh
-    {ImageFormat::mif, u"mif", u".mif", true, false, WriteMif},                // Quartus Memory Initialization File
-    {ImageFormat::coe, u"coe", u".coe", true, false, WriteCoe},                // Vivado/ISE coefficient file
-    {ImageFormat::lattice, u"lattice", u".mem", true, false, WriteLattice},    // Lattice memory file
-    {ImageFormat::bin, u"bin", u".bin", true, false, WriteBin},                // raw bytes
-    {ImageFormat::ihex, u"ihex", u".hex", false, true, WriteIhex},             // Intel HEX, byte addresses
-    {ImageFormat::srec, u"srec", u".srec", false, true, WriteSrec},            // Motorola S-records
-    {ImageFormat::quartusHex, u"quartus-hex", u".hex", true, false, WriteQuartusHex},  // Intel HEX, word addresses
+    {ImageFormat::vmem, u"vmem", u".vmem", false, false, WriteVmem, VmemPartWriter},  // Verilog $readmemh
+    {ImageFormat::mif, u"mif", u".mif", true, false, WriteMif, nullptr},                // Quartus Memory Initialization File
+    {ImageFormat::coe, u"coe", u".coe", true, false, WriteCoe, nullptr},                // Vivado/ISE coefficient file
+    {ImageFormat::lattice, u"lattice", u".mem", true, false, WriteLattice, nullptr},    // Lattice memory file
+    {ImageFormat::bin, u"bin", u".bin", true, false, WriteBin, BinPartWriter},                // raw bytes
+    {ImageFormat::ihex, u"ihex", u".hex", false, true, WriteIhex, nullptr},             // Intel HEX, byte addresses
+    {ImageFormat::srec, u"srec", u".srec", false, true, WriteSrec, nullptr},            // Motorola S-records
+    {ImageFormat::quartusHex, u"quartus-hex", u".hex", true, false, WriteQuartusHex, nullptr},  // Intel HEX, word addresses
 };
 
 constexpr bool InEnumOrder() {

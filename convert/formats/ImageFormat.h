@@ -7,6 +7,7 @@
 // from here.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +15,7 @@
 
 class ByteImage;
 class CStdioFile;
+class ImagePartWriter;
 struct ImageLayout;
 
 enum class ImageFormat : std::uint8_t { vmem, mif, coe, lattice, bin, ihex, srec, quartusHex };
@@ -31,6 +33,12 @@ struct ImageWriterOptions {
 using ImageWriterFunction = void (*)(const ByteImage& image, const ImageLayout& layout,
                                      const ImageWriterOptions& options, CStdioFile& desFile);
 
+// A writer of format that takes the image in parts (ImagePartWriter), for
+// an image expected to end at expectedEnd. Throws CFileException.
+using ImagePartWriterMaker = std::unique_ptr<ImagePartWriter> (*)(const ImageLayout& layout,
+                                                                   const ImageWriterOptions& options,
+                                                                   std::uint64_t expectedEnd, CStdioFile& desFile);
+
 struct ImageFormatFacts {
   ImageFormat format;
   std::u16string_view name;       // as --format takes it
@@ -38,6 +46,7 @@ struct ImageFormatFacts {
   bool dense;                     // every word up to the depth, gaps filled
   bool byteRecords;               // byte-addressed records: a record length, no depth
   ImageWriterFunction write;
+  ImagePartWriterMaker parts;     // nullptr: written from the whole image only
 };
 
 // Every format, in the order of ImageFormat.

@@ -102,12 +102,44 @@ class VmemWriter final : public WordSink {
   std::uint64_t next_ = 0;  // the word after the last one written
 };
 
+// The digits of every address: those of the last word of an image that
+// ends at end.
+int AddressDigitsUpTo(std::uint64_t end, const ImageLayout& layout) {
+  const std::uint64_t words = WordsUpTo(end, layout);
+  return AddressDigits(words > 0 ? words - 1 : 0);
+}
+
+class VmemParts final : public ImagePartWriter {
+ public:
+  VmemParts(const ImageLayout& layout, std::uint64_t expectedEnd, CStdioFile& desFile)
+      : layout_(layout), digits_(AddressDigitsUpTo(expectedEnd, layout)), writer_(desFile, layout, digits_),
+        words_(layout, writer_, false) {}
+
+  void Take(const ByteImage& part) override { words_.Take(part); }
+
+  bool Finish(std::uint64_t end) override {
+    words_.Finish(0);
+    writer_.Finish();
+    return AddressDigitsUpTo(end, layout_) == digits_;
+  }
+
+ private:
+  ImageLayout layout_;
+  int digits_;
+  VmemWriter writer_;
+  WordStream words_;
+};
+
 }  // namespace
 
 void WriteVmem(const ByteImage& image, const ImageLayout& layout, const ImageWriterOptions&,
                CStdioFile& desFile) {
-  const std::uint64_t words = WordsUpToLastData(image, layout);
-  VmemWriter writer(desFile, layout, AddressDigits(words > 0 ? words - 1 : 0));
-  SendDataWords(image, layout, writer);
-  writer.Finish();
+  VmemParts parts(layout, image.End(), desFile);
+  parts.Take(image);
+  parts.Finish(image.End());
+}
+
+std::unique_ptr<ImagePartWriter> VmemPartWriter(const ImageLayout& layout, const ImageWriterOptions&,
+                                                std::uint64_t expectedEnd, CStdioFile& desFile) {
+  return std::make_unique<VmemParts>(layout, expectedEnd, desFile);
 }

@@ -8,7 +8,11 @@
 //   1211
 //   @1000 0201
 
+#include <cstdint>
+#include <memory>
+
 #include "convert/formats/ImageFormat.h"
+#include "convert/formats/ImageWriter.h"
 #include "convert/image/ByteImage.h"
 #include "convert/image/ImageLayout.h"
 #include "framework/StdioFile.h"
@@ -16,3 +20,8 @@
 // Throws CFileException.
 void WriteVmem(const ByteImage& image, const ImageLayout& layout, const ImageWriterOptions& options,
                CStdioFile& desFile);
+
+// The same text from an image's parts. The width of the addresses comes
+// from the last word: Finish says whether expectedEnd gave the same.
+std::unique_ptr<ImagePartWriter> VmemPartWriter(const ImageLayout& layout, const ImageWriterOptions& options,
+                                                std::uint64_t expectedEnd, CStdioFile& desFile);

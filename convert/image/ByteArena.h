@@ -24,7 +24,7 @@ class ByteArena {
   // the bytes at Next(), to be filled and then taken with Take. Throws
   // std::bad_alloc.
   std::uint8_t* Room(size_t size) {
-    if (kBlockSize - used_ < size) AddBlock();
+    if (window_ - used_ < size) AddBlock();
     return blocks_.back().Data() + used_;
   }
 
@@ -33,7 +33,20 @@ class ByteArena {
   std::uint8_t* Here() { return blocks_.back().Data() + used_; }
 
   // The bytes left in the last block (0 before the first Room).
-  size_t RoomLeft() const { return kBlockSize - used_; }
+  size_t RoomLeft() const { return window_ - used_; }
+
+  // Before the first Room: uses no more than window bytes of each block
+  // (kMinWindow to kBlockSize), the most held between two Recycles by an
+  // image written while it is read (a small one in tests).
+  void SetWindow(size_t window) { window_ = used_ = window; }
+  static constexpr size_t kMinWindow = 256;  // room for any record's bytes
+
+  // Forgets every byte appended: the next ones go into the last block's
+  // memory, already in use, from its start (positions begin again at 0).
+  void Recycle() {
+    if (blocks_.size() > 1) blocks_.erase(blocks_.begin(), blocks_.end() - 1);
+    used_ = 0;
+  }
 
   // Takes size bytes of the room given by Room.
   void Take(size_t size) { used_ += size; }
@@ -55,5 +68,6 @@ class ByteArena {
   }
 
   std::vector<PageBlock> blocks_;
-  size_t used_ = kBlockSize;  // in the last block; full before the first, so that Room adds it
+  size_t window_ = kBlockSize;  // the bytes of a block used
+  size_t used_ = kBlockSize;    // in the last block; full before the first, so that Room adds it
 };

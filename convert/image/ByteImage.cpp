@@ -15,9 +15,11 @@ BytePlace ByteImage::Piece::PlaceOf(size_t offset) const {
 // input or bytes from no input, which may go on in the next piece; a
 // record's bytes all in one block.
 void ByteImage::PutPiece(std::uint64_t address, const std::uint8_t* bytes, size_t size, const ByteSource& source) {
+  if (address < drainedEnd_) throw ImageDrainAbandoned();
   const bool splits = source.byOffset || source.input == ByteSource::kNoInput;
   std::uint64_t place = source.place;  // of the piece's first byte
   while (size > 0) {
+    if (drain_ != nullptr && arena_.RoomLeft() < (splits ? 1 : size)) DrainBefore(address);
     const size_t take = splits ? std::min(size, arena_.RoomLeft() > 0 ? arena_.RoomLeft() : ByteArena::kBlockSize)
                                : size;
     std::uint8_t* const room = arena_.Room(take);
@@ -38,6 +40,23 @@ void ByteImage::PutPiece(std::uint64_t address, const std::uint8_t* bytes, size_
     bytes += take;
     size -= take;
   }
+}
+
+// Before a put at address that finds the arena's window full: the pieces
+// held go to the drain, and their memory takes the bytes that follow, while
+// the image is in order and address keeps it so.
+void ByteImage::DrainBefore(std::uint64_t address) {
+  if (pieces_.empty()) return;
+  // Out of order: the image holds the rest (above what was drained).
+  if (!ordered_ || address < end_ || !drain_->Take(*this)) {
+    drain_ = nullptr;
+    return;
+  }
+  pieces_.clear();
+  arena_.Recycle();
+  last_ = nullptr;
+  lastEnd_ = kNoContinuing;
+  drainedEnd_ = end_;
 }
 
 // The pieces of one cluster (each overlapping the union of those before it

@@ -41,6 +41,25 @@ enum class OverlapRule : std::uint8_t {
   later,   // the later put wins
 };
 
+class ByteImage;
+
+// Takes the bytes of an image that is written while it is read, a finished
+// part at a time (ByteImage::DrainInto).
+class ByteImageDrain {
+ public:
+  virtual ~ByteImageDrain() = default;
+  // part: a finished image, each of whose bytes is above those of the parts
+  // before it. Returns whether the bytes were taken; after false the image
+  // holds them and the rest, and asks no more. May throw
+  // ImageDrainAbandoned to give up the reading.
+  virtual bool Take(const ByteImage& part) = 0;
+};
+
+// Thrown through the reading of an image that drains when what was drained
+// cannot stand (a byte put below bytes drained) or the drain gives up: the
+// reading is to be done again without draining.
+struct ImageDrainAbandoned {};
+
 class ByteImage {
  public:
   ByteImage() = default;
@@ -120,9 +139,21 @@ class ByteImage {
   // places. Quick: only the pieces at the two edges are looked at.
   void Crop(std::uint64_t start, std::uint64_t end);
 
+  // On an empty image: from now on, while every byte is put above those
+  // put before it, hands the bytes held to drain each time window bytes
+  // (ByteArena::kMinWindow to kBlockSize) are held, and holds no more of
+  // them; once a byte comes out of that order, it holds the rest. A byte put
+  // below bytes drained throws ImageDrainAbandoned. So an image that comes
+  // in ascending order takes no more memory than window, whatever its size.
+  // nullptr: no more draining.
+  void DrainInto(ByteImageDrain* drain, size_t window = ByteArena::kBlockSize) {
+    drain_ = drain;
+    if (drain != nullptr && pieces_.empty()) arena_.SetWindow(window);
+  }
+
   bool Empty() const { return pieces_.empty(); }
 
-  // One past the highest byte address held; 0 when empty.
+  // One past the highest byte address held or drained; 0 when none was put.
   std::uint64_t End() const { return end_; }
 
   // On a finished image: calls visit(address, bytes, size) for each run of
@@ -176,6 +207,7 @@ class ByteImage {
   }
 
   void PutPiece(std::uint64_t address, const std::uint8_t* bytes, size_t size, const ByteSource& source);
+  void DrainBefore(std::uint64_t address);
   void SortPieces();
 
   ByteArena arena_;
@@ -188,4 +220,6 @@ class ByteImage {
   ByteSource next_;            // the source a put continuing the last piece has
   std::uint32_t nextUnit_ = 0;  // its size, for a record (the last piece's unit)
   std::uint64_t end_ = 0;
+  ByteImageDrain* drain_ = nullptr;
+  std::uint64_t drainedEnd_ = 0;  // one past the highest byte drained
 };

@@ -5,6 +5,7 @@
 #include "convert/Endpoint.h"
 #include "convert/OutputPath.h"
 #include "convert/formats/ImageWriter.h"
+#include "convert/image/DrainedOutput.h"
 #include "convert/image/ImageBuilder.h"
 #include "convert/records/RecordCheck.h"
 #include "convert/records/SrecReader.h"
@@ -39,6 +40,39 @@ class InputSink final : public ProblemSink {
   ProblemSink& sink_;
   std::uint16_t input_;
   std::optional<Problem> held_;
+};
+
+// Passes problems on, counting them.
+class CountingSink final : public ProblemSink {
+ public:
+  explicit CountingSink(ProblemSink& sink) : sink_(sink) {}
+  void Report(const Problem& problem) override {
+    sink_.Report(problem);
+    ++count_;
+  }
+  size_t Count() const { return count_; }
+
+ private:
+  ProblemSink& sink_;
+  size_t count_ = 0;
+};
+
+// Passes problems on after the first skip: those already reported by a
+// reading of the same input that was then done again.
+class SkippingSink final : public ProblemSink {
+ public:
+  SkippingSink(ProblemSink& sink, size_t skip) : sink_(sink), skip_(skip) {}
+  void Report(const Problem& problem) override {
+    if (skip_ > 0) {
+      --skip_;
+    } else {
+      sink_.Report(problem);
+    }
+  }
+
+ private:
+  ProblemSink& sink_;
+  size_t skip_;
 };
 
 Problem ConflictProblem(const ByteImage::Conflict& conflict) {
@@ -165,11 +199,16 @@ ConvertOutcome ReadInput(const ImageOptions& options, std::span<const ImageInput
   const ImageBounds bounds = ReadBounds(options);
   InputSink inputSink(sink, at);
   ConvertOutcome outcome;
-  if (inputs[index].binaryAt) {
-    outcome = ReadBinary(inputs[index], outputPaths, bounds, image, at, inputSink, readBufferSize);
-  } else {
-    ImageBuilder builder(image, bounds, at);
-    outcome = ReadRecords(inputs[index], outputPaths, builder, inputSink, readBufferSize);
+  try {
+    if (inputs[index].binaryAt) {
+      outcome = ReadBinary(inputs[index], outputPaths, bounds, image, at, inputSink, readBufferSize);
+    } else {
+      ImageBuilder builder(image, bounds, at);
+      outcome = ReadRecords(inputs[index], outputPaths, builder, inputSink, readBufferSize);
+    }
+  } catch (const ImageDrainAbandoned&) {
+    inputSink.DropHeld();  // the reading again reports it, or a conflict in its place
+    throw;
   }
   // Bytes set twice are compared once an input is read: a conflict comes
   // before the problem that stopped the input, or its last warning.
@@ -244,18 +283,20 @@ std::vector<InputName> InputNamesOf(std::span<const ImageInput> inputs) {
   return names;
 }
 
-ImageOutcome ConvertInputsToImage(const ImageOptions& options, std::span<const ImageInput> inputs,
-                                  const CString& outputPath, ProblemSink& sink, const BufferSizes& bufferSizes) {
-  const ImageTransforms& steps = options.steps.transforms;
-  const std::vector<CString> outputPaths = steps.lanes > 1 && NamesAFile(outputPath)
-                                               ? WithLaneNumbers(outputPath, steps.lanes)
-                                               : std::vector<CString>(steps.lanes, outputPath);
+namespace {
 
-  // 1. Reading.
+// The outputs' paths: with lanes, one a lane.
+std::vector<CString> OutputPathsOf(const ImageOptions& options, const CString& outputPath) {
+  const unsigned lanes = options.steps.transforms.lanes;
+  return lanes > 1 && NamesAFile(outputPath) ? WithLaneNumbers(outputPath, lanes)
+                                             : std::vector<CString>(lanes, outputPath);
+}
+
+// Steps 2 and 3 of ConvertInputsToImage, on the image read.
+ImageOutcome WriteHeldImage(const ImageOptions& options, ByteImage image, std::uint16_t imageInput,
+                            std::span<const CString> outputPaths, ProblemSink& sink, size_t writeBufferSize) {
+  const ImageTransforms& steps = options.steps.transforms;
   ImageOutcome outcome;
-  ByteImage image;
-  static_cast<ConvertOutcome&>(outcome) = ReadImage(options, inputs, outputPaths, image, sink, bufferSizes.read);
-  if (!outcome.Converted()) return outcome;
 
   // 2. The steps, in their order (Transforms.h).
   ImageTransforms transforms = steps;
@@ -264,7 +305,7 @@ ImageOutcome ConvertInputsToImage(const ImageOptions& options, std::span<const I
   if (steps.lanes > 1 && options.layout.depth) transforms.laneEnd = *options.layout.depth * options.layout.wordBytes;
   TransformOutcome stepped = TransformBeforeLanes(std::move(image), transforms, options.layout.fill);
   if (stepped.refusal) {
-    const Problem problem = RefusalProblem(stepped, options, static_cast<std::uint16_t>(inputs.size()));
+    const Problem problem = RefusalProblem(stepped, options, imageInput);
     sink.Report(problem);
     outcome.stoppedBy = problem;
     return outcome;
@@ -279,7 +320,7 @@ ImageOutcome ConvertInputsToImage(const ImageOptions& options, std::span<const I
   const PageBlockReuse reuse;  // the lanes' blocks, for the next lane
   std::vector<std::unique_ptr<CStdioFile>> outputs;
   for (unsigned lane = 0; lane < steps.lanes; ++lane) {
-    outputs.push_back(std::make_unique<CStdioFile>(bufferSizes.write));
+    outputs.push_back(std::make_unique<CStdioFile>(writeBufferSize));
     OpenOutput(*outputs.back(), outputPaths[lane]);
     if (steps.lanes > 1) {
       WriteImage(options.format, options.writer, LaneOf(whole, transforms, lane), layout, *outputs.back());
@@ -291,8 +332,65 @@ ImageOutcome ConvertInputsToImage(const ImageOptions& options, std::span<const I
   return outcome;
 }
 
+// ConvertInputsToImage reading the image whole before anything is written.
+ImageOutcome ConvertHeld(const ImageOptions& options, std::span<const ImageInput> inputs, const CString& outputPath,
+                         ProblemSink& sink, const ImageBufferSizes& bufferSizes) {
+  const std::vector<CString> outputPaths = OutputPathsOf(options, outputPath);
+  ByteImage image;
+  const ConvertOutcome read = ReadImage(options, inputs, outputPaths, image, sink, bufferSizes.read);
+  if (!read.Converted()) return {read, std::nullopt};
+  return WriteHeldImage(options, std::move(image), static_cast<std::uint16_t>(inputs.size()), outputPaths, sink,
+                        bufferSizes.write);
+}
+
+// Whether the image may be written while it is read (DrainedOutput): one
+// input, which can be read again should the writing have to start over; no
+// step between reading and writing; one output file, in a format written in
+// parts.
+bool WritesWhileReading(const ImageOptions& options, std::span<const ImageInput> inputs, const CString& outputPath) {
+  const ImageTransforms& steps = options.steps.transforms;
+  return inputs.size() == 1 && inputs.front().path != kStandardStream && options.steps.interleave == 0 &&
+         steps.lanes == 1 && !steps.range && !steps.fillRange && !steps.crc && NamesAFile(outputPath) &&
+         FactsOf(options.format).parts != nullptr;
+}
+
+// ConvertInputsToImage writing the image's parts while it is read. An image
+// that never filled its window is written after the reading, as a held one.
+// Throws ImageDrainAbandoned when the reading is to be done again, held.
+ImageOutcome ConvertDrained(const ImageOptions& options, std::span<const ImageInput> inputs,
+                            const CString& outputPath, ProblemSink& sink, const ImageBufferSizes& bufferSizes) {
+  const std::vector<CString> outputPaths{outputPath};
+  DrainedOutput output(options.format, options.writer, options.layout, outputPath, bufferSizes.write);
+  ByteImage image;
+  image.DrainInto(&output, bufferSizes.window);
+  const ConvertOutcome read = ReadImage(options, inputs, outputPaths, image, sink, bufferSizes.read);
+  if (!read.Converted()) return {read, std::nullopt};
+  image.DrainInto(nullptr);
+  if (!output.Started()) {
+    return WriteHeldImage(options, std::move(image), static_cast<std::uint16_t>(inputs.size()), outputPaths, sink,
+                          bufferSizes.write);
+  }
+  output.Finish(image);
+  return {read, std::nullopt};
+}
+
+}  // namespace
+
+ImageOutcome ConvertInputsToImage(const ImageOptions& options, std::span<const ImageInput> inputs,
+                                  const CString& outputPath, ProblemSink& sink, const ImageBufferSizes& bufferSizes) {
+  if (!WritesWhileReading(options, inputs, outputPath)) return ConvertHeld(options, inputs, outputPath, sink, bufferSizes);
+  CountingSink counted(sink);
+  try {
+    return ConvertDrained(options, inputs, outputPath, counted, bufferSizes);
+  } catch (const ImageDrainAbandoned&) {
+  }
+  // The problems are those of the first reading again, and were reported.
+  SkippingSink reported(sink, counted.Count());
+  return ConvertHeld(options, inputs, outputPath, reported, bufferSizes);
+}
+
 ConvertOutcome ConvertFileToImage(const ImageOptions& options, const CString& path, const CString& outputPath,
-                                  ProblemSink& sink, const BufferSizes& bufferSizes) {
+                                  ProblemSink& sink, const ImageBufferSizes& bufferSizes) {
   const ImageInput input{path, std::nullopt};
   return ConvertInputsToImage(options, std::span<const ImageInput>(&input, 1), outputPath, sink, bufferSizes);
 }

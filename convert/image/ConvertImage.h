@@ -1,11 +1,12 @@
 #pragma once
-// Converting inputs into a memory image, in three steps that never overlap:
-// every input read into one byte image (ImageBuilder: Intel HEX with
-// extended addressing, S-records, binary files; every record checked as
-// --strict checks Intel HEX), the image finished (bytes set twice settled),
-// and only then the output opened and the image written as words in one of
-// the image formats (WriteImage). Nothing is written for inputs with a
-// problem.
+// Converting inputs into a memory image, in three steps: every input read
+// into one byte image (ImageBuilder: Intel HEX with extended addressing,
+// S-records, binary files; every record checked as --strict checks Intel
+// HEX), the image finished (bytes set twice settled), and then the output
+// opened and the image written as words in one of the image formats
+// (WriteImage). A large image of one input that needs no step between may
+// instead be written while it is read, the same bytes (DrainedOutput).
+// Nothing is written for inputs with a problem.
 
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "convert/ProblemText.h"
 #include "convert/Problem.h"
 #include "convert/formats/ImageFormat.h"
+#include "convert/image/ByteArena.h"
 #include "convert/image/ByteImage.h"
 #include "convert/image/ImageLayout.h"
 #include "convert/image/Transforms.h"
@@ -39,6 +41,13 @@ struct ImageOptions {
   ImageSteps steps;                           // between reading and writing
 };
 
+// The buffers of a conversion into an image: its files', and the window of
+// an image written while it is read: the most bytes it holds before it
+// writes them (ByteArena::kMinWindow up to the default; less in tests).
+struct ImageBufferSizes : BufferSizes {
+  size_t window = ByteArena::kBlockSize;
+};
+
 // How a conversion into an image ended, and the CRC it placed, if any.
 struct ImageOutcome : ConvertOutcome {
   std::optional<CrcReport> crc;
@@ -58,16 +67,23 @@ std::vector<InputName> InputNamesOf(std::span<const ImageInput> inputs);
 //     inputs.size() (the caller names the image);
 //  3. only when all is good opens a replacement for each output, writes the
 //     images and closes them, so that each takes its place in one step.
-// After a problem nothing is opened and files at the outputs stay as they
-// were; after a file error the replacements are removed. An input that is
-// the file at an output is refused (CFileException outputIsInput). Throws
+// After a problem files at the outputs stay as they were, and nothing is
+// opened, but for a replacement, since removed, of an image written while
+// it was read: of one input file (not standard input) into one output file
+// in a format with a part writer (ImageFormatFacts::parts), with no step,
+// once window bytes are held in ascending order. The output, the problems
+// and their order are those of the three steps: an image that turns out
+// otherwise is read again, held, and its problems are not reported twice.
+// After a file error the replacements are removed. An input that is the
+// file at an output is refused (CFileException outputIsInput). Throws
 // CFileException.
 ImageOutcome ConvertInputsToImage(const ImageOptions& options, std::span<const ImageInput> inputs,
-                                  const CString& outputPath, ProblemSink& sink, const BufferSizes& bufferSizes = {});
+                                  const CString& outputPath, ProblemSink& sink,
+                                  const ImageBufferSizes& bufferSizes = {});
 
 // ConvertInputsToImage of the one file of records at path.
 ConvertOutcome ConvertFileToImage(const ImageOptions& options, const CString& path, const CString& outputPath,
-                                  ProblemSink& sink, const BufferSizes& bufferSizes = {});
+                                  ProblemSink& sink, const ImageBufferSizes& bufferSizes = {});
 
 // The output path of format beside inputPath: its extension replaced by the
 // format's (fw.hex gives fw.vmem), or appended when it has none.

@@ -32,46 +32,12 @@ ArrangeFunction ArrangeFor(const ImageLayout& layout, bool asHeld = false) {
   }
 }
 
-// Collects words in order into pieces for the sink; in dense mode it also
-// reports the gaps before each word that does not follow the last one.
-class WordStream {
- public:
-  WordStream(const ImageLayout& layout, WordSink& sink, bool dense)
-      : wordBytes_(layout.wordBytes), offset_(layout.offset), fill_(layout.fill),
-        asHeld_(sink.Order() == WordSink::ByteOrder::asHeld), arrange_(ArrangeFor(layout, asHeld_)), sink_(sink),
-        dense_(dense) {}
+}  // namespace
 
-  // Takes the bytes of one run, from byte address start on.
-  void TakeRun(std::uint64_t start, const std::uint8_t* bytes, size_t size);
-
-  // Hands over what is left; dense: the gap up to wordCount too.
-  void Finish(std::uint64_t wordCount);
-
- private:
-  static constexpr size_t kPieceWords = 1024;
-
-  void TakeWholeWords(std::uint64_t word, const std::uint8_t* bytes, size_t words);
-  void StartPieceAt(std::uint64_t word);
-  void FlushPending();
-  void FlushPiece();
-
-  unsigned wordBytes_;
-  std::uint64_t offset_;
-  std::uint8_t fill_;
-  bool asHeld_;  // the sink takes the bytes as the image holds them
-  ArrangeFunction arrange_;
-  WordSink& sink_;
-  bool dense_;
-  std::uint64_t next_ = 0;  // dense: the first word not yet handed over, as data or gap
-  // The piece being filled: count_ words from word first_ on.
-  std::uint64_t first_ = 0;
-  size_t count_ = 0;
-  std::uint8_t words_[kPieceWords * 8];  // count_ words of wordBytes_ bytes
-  // A word that only part of a run covers, until the next run may add to it.
-  bool hasPending_ = false;
-  std::uint64_t pendingWord_ = 0;
-  std::uint8_t pendingBytes_[8];
-};
+WordStream::WordStream(const ImageLayout& layout, WordSink& sink, bool dense)
+    : wordBytes_(layout.wordBytes), offset_(layout.offset), fill_(layout.fill),
+      asHeld_(sink.Order() == WordSink::ByteOrder::asHeld), arrange_(ArrangeFor(layout, asHeld_)), sink_(sink),
+      dense_(dense) {}
 
 void WordStream::TakeRun(std::uint64_t start, const std::uint8_t* bytes, size_t size) {
   std::uint64_t at = start - offset_;  // relative to word 0
@@ -151,11 +117,15 @@ void WordStream::FlushPiece() {
   count_ = 0;
 }
 
+void WordStream::Take(const ByteImage& image) {
+  image.ForEachRun([this](std::uint64_t start, const std::uint8_t* bytes, size_t size) { TakeRun(start, bytes, size); });
+}
+
+namespace {
+
 void SendWords(const ByteImage& image, const ImageLayout& layout, WordSink& sink, bool dense, std::uint64_t wordCount) {
   WordStream stream(layout, sink, dense);
-  image.ForEachRun([&stream](std::uint64_t start, const std::uint8_t* bytes, size_t size) {
-    stream.TakeRun(start, bytes, size);
-  });
+  stream.Take(image);
   stream.Finish(wordCount);
 }
 
@@ -177,12 +147,20 @@ void EachWordSink::Gap(std::uint64_t, std::uint64_t count) {
   for (std::uint64_t i = 0; i < count; ++i) WriteWord(fillWord_);
 }
 
+std::uint64_t WordsUpTo(std::uint64_t end, const ImageLayout& layout) {
+  return end == 0 ? 0 : layout.WordOf(end - 1) + 1;
+}
+
 std::uint64_t WordsUpToLastData(const ByteImage& image, const ImageLayout& layout) {
-  return image.Empty() ? 0 : layout.WordOf(image.End() - 1) + 1;
+  return WordsUpTo(image.End(), layout);
+}
+
+std::uint64_t DenseWordCount(std::uint64_t end, const ImageLayout& layout) {
+  return layout.depth ? *layout.depth : WordsUpTo(end, layout);
 }
 
 std::uint64_t DenseWordCount(const ByteImage& image, const ImageLayout& layout) {
-  return layout.depth ? *layout.depth : WordsUpToLastData(image, layout);
+  return DenseWordCount(image.End(), layout);
 }
 
 void SendDataWords(const ByteImage& image, const ImageLayout& layout, WordSink& sink) {

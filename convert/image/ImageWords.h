@@ -64,8 +64,57 @@ inline bool HoldsLowByteFirst16(const ImageLayout& layout) { return layout.wordB
 std::uint64_t WordsUpToLastData(const ByteImage& image, const ImageLayout& layout);
 
 // The number of words a dense format writes: the depth when given, else
-// WordsUpToLastData.
+// WordsUpToLastData (of an image whose bytes end at end).
 std::uint64_t DenseWordCount(const ByteImage& image, const ImageLayout& layout);
+std::uint64_t DenseWordCount(std::uint64_t end, const ImageLayout& layout);
+
+// Collects an image's words in order into pieces for a sink, from the
+// image's runs, as many images (parts of one) as follow each other; dense,
+// it also reports the gaps before each word that does not follow the last
+// one. Holds a buffer of a few KiB.
+class WordStream {
+ public:
+  WordStream(const ImageLayout& layout, WordSink& sink, bool dense);
+
+  // Takes the bytes of a finished image (or a part of one, ForEachRun's
+  // runs), each above those taken before.
+  void Take(const ByteImage& image);
+
+  // Takes the bytes of one run, from byte address start on.
+  void TakeRun(std::uint64_t start, const std::uint8_t* bytes, size_t size);
+
+  // Hands over what is left; dense: the gap up to wordCount too.
+  void Finish(std::uint64_t wordCount);
+
+ private:
+  static constexpr size_t kPieceWords = 1024;
+
+  void TakeWholeWords(std::uint64_t word, const std::uint8_t* bytes, size_t words);
+  void StartPieceAt(std::uint64_t word);
+  void FlushPending();
+  void FlushPiece();
+
+  unsigned wordBytes_;
+  std::uint64_t offset_;
+  std::uint8_t fill_;
+  bool asHeld_;  // the sink takes the bytes as the image holds them
+  void (*arrange_)(const std::uint8_t*, size_t, std::uint8_t*);
+  WordSink& sink_;
+  bool dense_;
+  std::uint64_t next_ = 0;  // dense: the first word not yet handed over, as data or gap
+  // The piece being filled: count_ words from word first_ on.
+  std::uint64_t first_ = 0;
+  size_t count_ = 0;
+  std::uint8_t words_[kPieceWords * 8];  // count_ words of wordBytes_ bytes
+  // A word that only part of a run covers, until the next run may add to it.
+  bool hasPending_ = false;
+  std::uint64_t pendingWord_ = 0;
+  std::uint8_t pendingBytes_[8];
+};
+
+
+// The words from word 0 up to the one that holds byte end - 1; 0 for end 0.
+std::uint64_t WordsUpTo(std::uint64_t end, const ImageLayout& layout);
 
 // Hands sink the words that hold data, in order; Gap is never called. No
 // byte of image is below layout.offset. Holds a buffer of a few KiB.

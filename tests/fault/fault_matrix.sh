@@ -35,6 +35,7 @@ rows=(
   image-disk-full-keeps-old-output
   image-output-fits-ext4-to-its-end
   image-disk-full-on-ext4-keeps-old-output
+  image-written-while-read-disk-full-keeps-old-output
   image-output-held-open
   image-read-only-output
   image-output-links-to-input
@@ -623,6 +624,28 @@ row_image-disk-full-on-ext4-keeps-old-output() {
   mode=(--format bin)
   mount_ext4 "$work/disk" 16
   head -c 3000000 /dev/urandom >"$work/disk/blob.bin"
+  put "$work/disk/out.bin" "$oldImage"
+  fill_to_free "$work/disk" $((3 * 524288))
+  local before
+  before=$(free_bytes "$work/disk")
+  run_batch -- --binary-at 0 "$work/disk/blob.bin" -o "$work/disk/out.bin"
+  expect_status 2
+  expect_stderr "wexal-convert: Disk full while accessing $work/disk/out.bin.\n"
+  expect_file "$work/disk/out.bin" "$oldImage"
+  expect_only "$work/disk" blob.bin filler out.bin lost+found
+  local after
+  after=$(free_bytes "$work/disk")
+  if [ "$after" -eq "$before" ]; then pass "$after bytes free, as before"; else fail "$after bytes free, $before before"; fi
+}
+
+# An image larger than the window it is written in while it is read: the
+# disk fills during the reading, the replacement goes, and the same error
+# comes once, when the image, held, is written again.
+row_image-written-while-read-disk-full-keeps-old-output() {
+  need_root "mount an ext4 image"
+  mode=(--format bin)
+  mount_ext4 "$work/disk" 16
+  head -c 5000000 /dev/urandom >"$work/disk/blob.bin"
   put "$work/disk/out.bin" "$oldImage"
   fill_to_free "$work/disk" $((3 * 524288))
   local before

@@ -61,7 +61,7 @@ Converted ConvertBytes(Method method, const ConvertOptions& options, const std::
 }
 
 Imaged ConvertToImageBytes(const ImageOptions& options, const std::string& input,
-                           const std::optional<std::string>& oldOutput) {
+                           const std::optional<std::string>& oldOutput, size_t window) {
   TempDir dir;
   // Not .hex, which is the extension of some images.
   const CString path = dir.File("prog.in");
@@ -70,7 +70,9 @@ Imaged ConvertToImageBytes(const ImageOptions& options, const std::string& input
   if (oldOutput) WriteBytes(outputPath, *oldOutput);
   ProblemRecorder recorder;
   Imaged result;
-  result.converted = ConvertFileToImage(options, path, outputPath, recorder).Converted();
+  ImageBufferSizes sizes;
+  sizes.window = window;
+  result.converted = ConvertFileToImage(options, path, outputPath, recorder, sizes).Converted();
   if (Exists(outputPath)) result.output = ReadBytes(outputPath);
   for (const std::string& line : recorder.lines) result.problems.push_back(WithoutFileName(line));
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {

@@ -90,9 +90,11 @@ struct Imaged {
   std::string Error() const { return converted || problems.empty() ? "" : problems.back(); }
 };
 
-// oldOutput: the bytes of an output that is there before the conversion.
+// oldOutput: the bytes of an output that is there before the conversion;
+// window: ImageBufferSizes::window.
 Imaged ConvertToImageBytes(const ImageOptions& options, const std::string& input,
-                           const std::optional<std::string>& oldOutput = std::nullopt);
+                           const std::optional<std::string>& oldOutput = std::nullopt,
+                           size_t window = ImageBufferSizes{}.window);
 
 // A layout of width bits, little-endian, from byte 0, no depth, fill 00.
 ImageOptions ImageOf(ImageFormat format, unsigned width = 16);

@@ -246,4 +246,97 @@ TEST(ByteImage, CropKeepsTheBytesInsideWithTheirPlaces) {
   }
 }
 
+// Records the parts an image drains, and can refuse them.
+struct PartsSeen final : ByteImageDrain {
+  bool refuse = false;
+  int asked = 0;
+  std::map<std::uint64_t, char> bytes;
+  std::vector<size_t> sizes;  // the bytes of each part
+  std::uint64_t end = 0;      // of the last part
+
+  bool Take(const ByteImage& part) override {
+    ++asked;
+    if (refuse) return false;
+    size_t size = 0;
+    part.ForEachRun([&](std::uint64_t address, const std::uint8_t* data, size_t count) {
+      EXPECT_GE(address, end) << "each part above the one before";
+      for (size_t i = 0; i < count; ++i) bytes[address + i] = static_cast<char>(data[i]);
+      size += count;
+      end = address + count;
+    });
+    sizes.push_back(size);
+    return true;
+  }
+};
+
+// Records of 16 bytes at addresses from first on, step apart, the bytes
+// telling the record's number; also into expected.
+void PutRecords(ByteImage& image, std::uint64_t first, std::uint64_t step, int records, int line,
+                std::map<std::uint64_t, char>& expected) {
+  for (int r = 0; r < records; ++r) {
+    std::uint8_t data[16];
+    for (int i = 0; i < 16; ++i) data[i] = static_cast<std::uint8_t>(r * 3 + i + line);
+    const std::uint64_t address = first + static_cast<std::uint64_t>(r) * step;
+    image.Put(address, data, 16, Line(0, static_cast<std::uint64_t>(line + r)));
+    for (int i = 0; i < 16; ++i) expected[address + static_cast<std::uint64_t>(i)] = static_cast<char>(data[i]);
+  }
+}
+
+TEST(ByteImage, AnImageInAscendingOrderDrainsInPartsOfItsWindow) {
+  ByteImage image;
+  PartsSeen seen;
+  image.DrainInto(&seen, 256);
+  std::map<std::uint64_t, char> expected;
+  PutRecords(image, 0x40, 16, 100, 1, expected);   // consecutive
+  PutRecords(image, 0x1000, 32, 50, 200, expected);  // with gaps
+  ASSERT_FALSE(image.Finish(OverlapRule::refuse));
+  ASSERT_GE(seen.sizes.size(), 2400u / 256);
+  for (const size_t size : seen.sizes) EXPECT_LE(size, 256u);
+  std::map<std::uint64_t, char> all = seen.bytes;
+  const std::map<std::uint64_t, char> rest = BytesOf(image);
+  EXPECT_GT(rest.begin()->first, seen.end - 1) << "the rest lies above the parts";
+  all.insert(rest.begin(), rest.end());
+  EXPECT_EQ(all, expected);
+  EXPECT_EQ(image.End(), 0x1000u + 49 * 32 + 16);
+}
+
+TEST(ByteImage, AByteBelowTheDrainedOnesAbandonsTheDrainingAndOneAboveEndsIt) {
+  {
+    ByteImage image;
+    PartsSeen seen;
+    image.DrainInto(&seen, 256);
+    std::map<std::uint64_t, char> expected;
+    PutRecords(image, 0, 16, 40, 1, expected);
+    ASSERT_FALSE(seen.sizes.empty());
+    const std::uint8_t byte = 1;
+    EXPECT_THROW(image.Put(seen.end - 1, &byte, 1, Line(0, 99)), ImageDrainAbandoned);
+  }
+  // Out of order above what was drained: the rest is held, and settled.
+  ByteImage image;
+  PartsSeen seen;
+  image.DrainInto(&seen, 256);
+  std::map<std::uint64_t, char> expected;
+  PutRecords(image, 0, 16, 40, 1, expected);
+  const size_t parts = seen.sizes.size();
+  PutRecords(image, 0x2000, -std::uint64_t{16}, 40, 100, expected);  // descending
+  EXPECT_EQ(seen.sizes.size(), parts) << "no part after the order broke";
+  ASSERT_FALSE(image.Finish(OverlapRule::refuse));
+  std::map<std::uint64_t, char> all = seen.bytes;
+  const std::map<std::uint64_t, char> rest = BytesOf(image);
+  all.insert(rest.begin(), rest.end());
+  EXPECT_EQ(all, expected);
+}
+
+TEST(ByteImage, ADrainThatRefusesLeavesTheImageWhole) {
+  ByteImage image;
+  PartsSeen seen;
+  seen.refuse = true;
+  image.DrainInto(&seen, 256);
+  std::map<std::uint64_t, char> expected;
+  PutRecords(image, 0, 16, 100, 1, expected);
+  ASSERT_FALSE(image.Finish(OverlapRule::refuse));
+  EXPECT_EQ(seen.asked, 1);
+  EXPECT_EQ(BytesOf(image), expected);
+}
+
 }  // namespace
