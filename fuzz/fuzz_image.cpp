@@ -52,8 +52,10 @@ constexpr unsigned kRecordBytes[] = {1, 2, 3, 16, 250, 251, 252};
 // Each input runs with the first, which reads any input the fuzzer makes
 // (4096 bytes at most) in one piece as the default buffers do; one in
 // kSmallEvery with one of the small pairs as well, which read and write a
-// byte or a few at a time.
+// byte or a few at a time. Every other input is written while it is read
+// where it can be, a smallest window at a time (kDrainedEvery).
 constexpr BufferSizes kBufferSizes[] = {{size_t{1} << 13, size_t{1} << 13}, {2, 3}, {7, 61}};
+constexpr size_t kDrainedEvery = 2;
 constexpr size_t kSmallEvery = 4;
 // One input in this many goes through real files (a tmpfs) too.
 constexpr size_t kRealFileEvery = 64;
@@ -279,7 +281,7 @@ class Files {
   OsFile::MemoryFolder memory_;
 };
 
-Run Convert(const Case& c, const TempDir* realFolder, const BufferSizes& sizes) {
+Run Convert(const Case& c, const TempDir* realFolder, const ImageBufferSizes& sizes) {
   Files files(realFolder);
   const CString output = files.Path("out");
   std::vector<ImageInput> inputs;
@@ -353,8 +355,9 @@ void Check(const Case& c, const ImageModelResult& model, const Run& run, const s
   }
 }
 
-std::string Where(const BufferSizes& sizes, bool realFiles) {
-  return " (read buffer " + std::to_string(sizes.read) + (realFiles ? ", real files)" : ")");
+std::string Where(const ImageBufferSizes& sizes, bool realFiles) {
+  return " (read buffer " + std::to_string(sizes.read) + ", window " + std::to_string(sizes.window) +
+         (realFiles ? ", real files)" : ")");
 }
 
 }  // namespace
@@ -366,13 +369,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (model.problem.empty() && model.words > kMaxWords) return 0;
   // In memory with the first buffers; one input in kSmallEvery with a small
   // pair as well, picked by its size.
-  std::vector<BufferSizes> sizes = {kBufferSizes[0]};
-  if (size % kSmallEvery == 0) sizes.push_back(kBufferSizes[1 + size / kSmallEvery % 2]);
-  for (const BufferSizes& each : sizes) Check(c, model, Convert(c, nullptr, each), Where(each, false));
+  std::vector<ImageBufferSizes> sizes = {{kBufferSizes[0]}};
+  if (size % kSmallEvery == 0) sizes.push_back({kBufferSizes[1 + size / kSmallEvery % 2]});
+  if (size % kDrainedEvery == 0) {
+    for (ImageBufferSizes& each : sizes) each.window = ByteArena::kMinWindow;
+  }
+  for (const ImageBufferSizes& each : sizes) Check(c, model, Convert(c, nullptr, each), Where(each, false));
   // One input in kRealFileEvery the same through real files.
   static std::uint64_t inputs = 0;
   if (inputs++ % kRealFileEvery != 0) return 0;
   static const TempDir folder;  // under $TMPDIR: fuzz/run.sh makes that a tmpfs
-  for (const BufferSizes& each : sizes) Check(c, model, Convert(c, &folder, each), Where(each, true));
+  for (const ImageBufferSizes& each : sizes) Check(c, model, Convert(c, &folder, each), Where(each, true));
   return 0;
 }

@@ -1,5 +1,8 @@
 #include "convert/formats/IhexWriter.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "convert/formats/RecordText.h"
 
 namespace {
@@ -20,32 +23,65 @@ constexpr size_t kMaxBatchText = IntelRecordText(2) + kBatchRecords * IntelRecor
   return out;
 }
 
+// Data records, with an 04 record wherever the upper 16 bits change.
+class IhexParts final : public ImagePartWriter {
+ public:
+  IhexParts(const ImageLayout& layout, const ImageWriterOptions& options, CStdioFile& desFile)
+      : desFile_(desFile), cutter_(layout.offset, options.recordBytes, kBlockBytes, Emit{this}) {}
+
+  void Take(const ByteImage& part) override { cutter_.Take(part); }
+
+  bool Finish(std::uint64_t) override {
+    cutter_.Finish();
+    desFile_.WriteString(kIntelEndOfFile);
+    return true;
+  }
+
+ private:
+  // Writes records data records of count bytes each from address on.
+  void Write(std::uint64_t address, const std::uint8_t* bytes, size_t count, size_t records) {
+    for (size_t done = 0; done < records;) {
+      const size_t batch = std::min(records - done, kBatchRecords);
+      WriteBuiltLine<kMaxBatchText>(desFile_, [&](char* out) {
+        if (address / kBlockBytes != block_) {
+          block_ = address / kBlockBytes;
+          out = FormatIntelAddressRecord(0x04, block_, out);
+        }
+        // Records of 16 bytes, the default and the commonest, in their fixed line.
+        if (count == kFixedRecordData) {
+          return FormatRecords16<Record16::intel>(static_cast<std::uint32_t>(address % kBlockBytes), bytes, batch,
+                                                  out);
+        }
+        return FormatDataRecords(address, bytes, count, batch, out);
+      });
+      address += batch * count;
+      bytes += batch * count;
+      done += batch;
+    }
+  }
+
+  struct Emit {
+    IhexParts* writer;
+    void operator()(std::uint64_t address, const std::uint8_t* bytes, size_t count, size_t records) const {
+      writer->Write(address, bytes, count, records);
+    }
+  };
+
+  CStdioFile& desFile_;
+  std::uint64_t block_ = 0;  // the upper 16 bits the records now have
+  RecordCutter<Emit> cutter_;
+};
+
 }  // namespace
 
 void WriteIhex(const ByteImage& image, const ImageLayout& layout, const ImageWriterOptions& options,
                CStdioFile& desFile) {
-  std::uint64_t block = 0;  // the upper 16 bits the records now have
-  ForEachRecord(image, layout.offset, options.recordBytes, kBlockBytes,
-                [&](std::uint64_t address, const std::uint8_t* bytes, size_t count, size_t records) {
-                  for (size_t done = 0; done < records;) {
-                    const size_t batch = std::min(records - done, kBatchRecords);
-                    WriteBuiltLine<kMaxBatchText>(desFile, [&](char* out) {
-                      if (address / kBlockBytes != block) {
-                        block = address / kBlockBytes;
-                        out = FormatIntelAddressRecord(0x04, block, out);
-                      }
-                      // Records of 16 bytes, the default and the commonest,
-                      // in their fixed line.
-                      if (count == kFixedRecordData) {
-                        return FormatRecords16<Record16::intel>(static_cast<std::uint32_t>(address % kBlockBytes),
-                                                                bytes, batch, out);
-                      }
-                      return FormatDataRecords(address, bytes, count, batch, out);
-                    });
-                    address += batch * count;
-                    bytes += batch * count;
-                    done += batch;
-                  }
-                });
-  desFile.WriteString(kIntelEndOfFile);
+  IhexParts parts(layout, options, desFile);
+  parts.Take(image);
+  parts.Finish(image.End());
+}
+
+std::unique_ptr<ImagePartWriter> IhexPartWriter(const ImageLayout& layout, const ImageWriterOptions& options,
+                                                std::uint64_t, CStdioFile& desFile) {
+  return std::make_unique<IhexParts>(layout, options, desFile);
 }

@@ -11,7 +11,11 @@
 //   :10000000000102030405060708090A0B0C0D0E0F78
 //   :00000001FF
 
+#include <cstdint>
+#include <memory>
+
 #include "convert/formats/ImageFormat.h"
+#include "convert/formats/ImageWriter.h"
 #include "convert/image/ByteImage.h"
 #include "convert/image/ImageLayout.h"
 #include "framework/StdioFile.h"
@@ -22,3 +26,7 @@ inline constexpr unsigned kMaxIhexRecordBytes = 255;
 // CFileException.
 void WriteIhex(const ByteImage& image, const ImageLayout& layout, const ImageWriterOptions& options,
                CStdioFile& desFile);
+
+// The same records from an image's parts, whatever end they come to.
+std::unique_ptr<ImagePartWriter> IhexPartWriter(const ImageLayout& layout, const ImageWriterOptions& options,
+                                                std::uint64_t expectedEnd, CStdioFile& desFile);

@@ -20,8 +20,8 @@ constexpr ImageFormatFacts kImageFormats[] = {
     {ImageFormat::coe, u"coe", u".coe", true, false, WriteCoe, nullptr},                // Vivado/ISE coefficient file
     {ImageFormat::lattice, u"lattice", u".mem", true, false, WriteLattice, nullptr},    // Lattice memory file
     {ImageFormat::bin, u"bin", u".bin", true, false, WriteBin, BinPartWriter},                // raw bytes
-    {ImageFormat::ihex, u"ihex", u".hex", false, true, WriteIhex, nullptr},             // Intel HEX, byte addresses
-    {ImageFormat::srec, u"srec", u".srec", false, true, WriteSrec, nullptr},            // Motorola S-records
+    {ImageFormat::ihex, u"ihex", u".hex", false, true, WriteIhex, IhexPartWriter},             // Intel HEX, byte addresses
+    {ImageFormat::srec, u"srec", u".srec", false, true, WriteSrec, SrecPartWriter},            // Motorola S-records
     {ImageFormat::quartusHex, u"quartus-hex", u".hex", true, false, WriteQuartusHex, nullptr},  // Intel HEX, word addresses
 };
 

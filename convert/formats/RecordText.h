@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "convert/image/ByteImage.h"
 #include "convert/records/HexDigits.h"
@@ -207,57 +208,81 @@ char* FormatRecords16(std::uint32_t address, const std::uint8_t* bytes, size_t r
                           FormatRecords16Portable<kShape>(address, bytes, records, out));
 }
 
-// Cuts the bytes of image from byte address offset on into records of at
-// most recordBytes (1 to 255) bytes each, in ascending address order, and
+// Cuts the bytes of an image from byte address offset on into records of
+// at most recordBytes (1 to 255) bytes each, in ascending address order, and
 // calls emit(address, bytes, count, records) for records consecutive
 // records of count bytes each (most often many of recordBytes straight from
 // a run, sometimes one shorter), address counted from offset. A record never
 // spans a gap, nor, when blockBytes is not 0, a multiple of blockBytes (a
 // power of two), and the records of one call lie in one such block; runs
-// that meet are one. No byte of image is below offset.
+// that meet are one, also across the parts of an image taken one after
+// another. No byte of an image is below offset.
 template <class Emit>
-void ForEachRecord(const ByteImage& image, std::uint64_t offset, unsigned recordBytes, std::uint64_t blockBytes,
-                   Emit&& emit) {
-  std::uint8_t pending[255];  // a record that the next run may go on with
-  size_t pendingSize = 0;
-  std::uint64_t pendingAt = 0;
+class RecordCutter {
+ public:
+  RecordCutter(std::uint64_t offset, unsigned recordBytes, std::uint64_t blockBytes, Emit emit)
+      : offset_(offset), recordBytes_(recordBytes), blockBytes_(blockBytes), emit_(std::move(emit)) {}
+
+  // A finished image, or a part of one above the parts taken before.
+  void Take(const ByteImage& image) {
+    image.ForEachRun([this](std::uint64_t start, const std::uint8_t* bytes, size_t size) { TakeRun(start, bytes, size); });
+  }
+
+  // Emits the record held for the next run.
+  void Finish() {
+    if (pendingSize_ > 0) emit_(pendingAt_, static_cast<const std::uint8_t*>(pending_), pendingSize_, size_t{1});
+    pendingSize_ = 0;
+  }
+
+ private:
   // The bytes from at up to the next multiple of blockBytes.
-  const auto inBlock = [blockBytes](std::uint64_t at) {
-    return blockBytes == 0 ? UINT64_MAX : blockBytes - (at & (blockBytes - 1));
-  };
-  image.ForEachRun([&](std::uint64_t start, const std::uint8_t* bytes, size_t size) {
-    std::uint64_t at = start - offset;
-    if (pendingSize > 0 && at != pendingAt + pendingSize) {
-      emit(pendingAt, static_cast<const std::uint8_t*>(pending), pendingSize, size_t{1});
-      pendingSize = 0;
-    }
+  std::uint64_t InBlock(std::uint64_t at) const {
+    return blockBytes_ == 0 ? UINT64_MAX : blockBytes_ - (at & (blockBytes_ - 1));
+  }
+
+  void TakeRun(std::uint64_t start, const std::uint8_t* bytes, size_t size) {
+    std::uint64_t at = start - offset_;
+    if (pendingSize_ > 0 && at != pendingAt_ + pendingSize_) Finish();
     while (size > 0) {
-      const std::uint64_t blockRoom = inBlock(at);
+      const std::uint64_t blockRoom = InBlock(at);
       // The bytes the record that holds at can still take.
-      const auto room = static_cast<size_t>(std::min<std::uint64_t>(recordBytes - pendingSize, blockRoom));
-      if (pendingSize == 0 && room == recordBytes && size >= recordBytes) {
+      const auto room = static_cast<size_t>(std::min<std::uint64_t>(recordBytes_ - pendingSize_, blockRoom));
+      if (pendingSize_ == 0 && room == recordBytes_ && size >= recordBytes_) {
         // Whole records straight from the run.
-        const auto records = static_cast<size_t>(std::min<std::uint64_t>(size, blockRoom) / recordBytes);
-        emit(at, bytes, size_t{recordBytes}, records);
-        at += records * recordBytes;
-        bytes += records * recordBytes;
-        size -= records * recordBytes;
+        const auto records = static_cast<size_t>(std::min<std::uint64_t>(size, blockRoom) / recordBytes_);
+        emit_(at, bytes, size_t{recordBytes_}, records);
+        at += records * recordBytes_;
+        bytes += records * recordBytes_;
+        size -= records * recordBytes_;
         continue;
       }
       // A record shorter than recordBytes (at a block's end) or one that the
       // next run may go on with.
       const size_t take = std::min(room, size);
-      if (pendingSize == 0) pendingAt = at;
-      std::memcpy(pending + pendingSize, bytes, take);
-      pendingSize += take;
-      if (take == room) {
-        emit(pendingAt, static_cast<const std::uint8_t*>(pending), pendingSize, size_t{1});
-        pendingSize = 0;
-      }
+      if (pendingSize_ == 0) pendingAt_ = at;
+      std::memcpy(pending_ + pendingSize_, bytes, take);
+      pendingSize_ += take;
+      if (take == room) Finish();
       at += take;
       bytes += take;
       size -= take;
     }
-  });
-  if (pendingSize > 0) emit(pendingAt, static_cast<const std::uint8_t*>(pending), pendingSize, size_t{1});
+  }
+
+  std::uint64_t offset_;
+  unsigned recordBytes_;
+  std::uint64_t blockBytes_;
+  Emit emit_;
+  std::uint8_t pending_[255];  // a record that the next run may go on with
+  size_t pendingSize_ = 0;
+  std::uint64_t pendingAt_ = 0;
+};
+
+// RecordCutter over the whole of image.
+template <class Emit>
+void ForEachRecord(const ByteImage& image, std::uint64_t offset, unsigned recordBytes, std::uint64_t blockBytes,
+                   Emit&& emit) {
+  RecordCutter<Emit&> cutter(offset, recordBytes, blockBytes, emit);
+  cutter.Take(image);
+  cutter.Finish();
 }

@@ -1,5 +1,8 @@
 #include "convert/formats/SrecWriter.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "convert/formats/RecordText.h"
 #include "convert/words/OutputLine.h"
 
@@ -37,12 +40,72 @@ void WriteSrecRecord(CStdioFile& desFile, char type, unsigned addressBytes, std:
       desFile, [&](char* out) { return FormatSrecRecord(type, addressBytes, address, bytes, count, out); });
 }
 
-// The smallest kind whose addresses reach lastAddress.
-SrecKind KindFor(std::uint64_t lastAddress) {
+// The smallest kind whose addresses reach the last byte of an image whose
+// bytes end at end (0: none).
+SrecKind KindUpTo(std::uint64_t end, std::uint64_t offset) {
+  const std::uint64_t lastAddress = end == 0 ? 0 : end - 1 - offset;
   if (lastAddress <= 0xFFFF) return SrecKind::s1;
   if (lastAddress <= 0xFFFFFF) return SrecKind::s2;
   return SrecKind::s3;
 }
+
+// The header, the data records of the kind the last address needs, the
+// count record and the end record.
+class SrecParts final : public ImagePartWriter {
+ public:
+  SrecParts(const ImageLayout& layout, const ImageWriterOptions& options, std::uint64_t expectedEnd,
+            CStdioFile& desFile)
+      : desFile_(desFile), offset_(layout.offset), kind_(KindUpTo(expectedEnd, layout.offset)),
+        cutter_(layout.offset, options.recordBytes, 0, Emit{this}) {
+    WriteSrecRecord(desFile_, '0', 2, 0);
+  }
+
+  void Take(const ByteImage& part) override { cutter_.Take(part); }
+
+  bool Finish(std::uint64_t end) override {
+    cutter_.Finish();
+    if (records_ <= 0xFFFF) {
+      WriteSrecRecord(desFile_, '5', 2, records_);
+    } else if (records_ <= 0xFFFFFF) {
+      WriteSrecRecord(desFile_, '6', 3, records_);
+    }
+    WriteSrecRecord(desFile_, static_cast<char>('9' - static_cast<int>(kind_)), AddressBytes(kind_), 0);
+    return KindUpTo(end, offset_) == kind_;
+  }
+
+ private:
+  // Writes many data records of count bytes each from address on.
+  void Write(std::uint64_t address, const std::uint8_t* bytes, size_t count, size_t many) {
+    for (size_t done = 0; done < many;) {
+      const size_t batch = std::min(many - done, kBatchRecords);
+      WriteBuiltLine<kBatchRecords * kMaxRecordText>(desFile_, [&](char* out) {
+        switch (kind_) {
+          case SrecKind::s1: return FormatDataRecords<2>(address, bytes, count, batch, out);
+          case SrecKind::s2: return FormatDataRecords<3>(address, bytes, count, batch, out);
+          case SrecKind::s3: break;
+        }
+        return FormatDataRecords<4>(address, bytes, count, batch, out);
+      });
+      address += batch * count;
+      bytes += batch * count;
+      done += batch;
+    }
+    records_ += many;
+  }
+
+  struct Emit {
+    SrecParts* writer;
+    void operator()(std::uint64_t address, const std::uint8_t* bytes, size_t count, size_t many) const {
+      writer->Write(address, bytes, count, many);
+    }
+  };
+
+  CStdioFile& desFile_;
+  std::uint64_t offset_;
+  SrecKind kind_;
+  std::uint64_t records_ = 0;  // data records written
+  RecordCutter<Emit> cutter_;
+};
 
 }  // namespace
 
@@ -56,32 +119,12 @@ std::uint64_t SrecAddressableBytes(unsigned recordBytes) {
 
 void WriteSrec(const ByteImage& image, const ImageLayout& layout, const ImageWriterOptions& options,
                CStdioFile& desFile) {
-  const SrecKind kind = KindFor(image.Empty() ? 0 : image.End() - 1 - layout.offset);
-  const unsigned addressBytes = AddressBytes(kind);
-  WriteSrecRecord(desFile, '0', 2, 0);
-  std::uint64_t records = 0;
-  ForEachRecord(image, layout.offset, options.recordBytes, 0,
-                [&](std::uint64_t address, const std::uint8_t* bytes, size_t count, size_t many) {
-                  for (size_t done = 0; done < many;) {
-                    const size_t batch = std::min(many - done, kBatchRecords);
-                    WriteBuiltLine<kBatchRecords * kMaxRecordText>(desFile, [&](char* out) {
-                      switch (kind) {
-                        case SrecKind::s1: return FormatDataRecords<2>(address, bytes, count, batch, out);
-                        case SrecKind::s2: return FormatDataRecords<3>(address, bytes, count, batch, out);
-                        case SrecKind::s3: break;
-                      }
-                      return FormatDataRecords<4>(address, bytes, count, batch, out);
-                    });
-                    address += batch * count;
-                    bytes += batch * count;
-                    done += batch;
-                  }
-                  records += many;
-                });
-  if (records <= 0xFFFF) {
-    WriteSrecRecord(desFile, '5', 2, records);
-  } else if (records <= 0xFFFFFF) {
-    WriteSrecRecord(desFile, '6', 3, records);
-  }
-  WriteSrecRecord(desFile, static_cast<char>('9' - static_cast<int>(kind)), addressBytes, 0);
+  SrecParts parts(layout, options, image.End(), desFile);
+  parts.Take(image);
+  parts.Finish(image.End());
+}
+
+std::unique_ptr<ImagePartWriter> SrecPartWriter(const ImageLayout& layout, const ImageWriterOptions& options,
+                                                std::uint64_t expectedEnd, CStdioFile& desFile) {
+  return std::make_unique<SrecParts>(layout, options, expectedEnd, desFile);
 }

@@ -15,8 +15,10 @@
 //   S9030000FC
 
 #include <cstdint>
+#include <memory>
 
 #include "convert/formats/ImageFormat.h"
+#include "convert/formats/ImageWriter.h"
 #include "convert/image/ByteImage.h"
 #include "convert/image/ImageLayout.h"
 #include "framework/StdioFile.h"
@@ -35,3 +37,9 @@ std::uint64_t SrecAddressableBytes(unsigned recordBytes);
 // offset. Throws CFileException.
 void WriteSrec(const ByteImage& image, const ImageLayout& layout, const ImageWriterOptions& options,
                CStdioFile& desFile);
+
+// The same records from an image's parts. The kind of the data records
+// comes from the last address: Finish says whether expectedEnd gave the
+// same.
+std::unique_ptr<ImagePartWriter> SrecPartWriter(const ImageLayout& layout, const ImageWriterOptions& options,
+                                                std::uint64_t expectedEnd, CStdioFile& desFile);

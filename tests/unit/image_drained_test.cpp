@@ -49,6 +49,8 @@ TEST(DrainedImage, WritesWhatTheHeldImageWrites) {
       {"ascending with gaps and a segment", Records(0x100, 100, 48) + LinearBase(2) + Records(0x10, 100) + kEndOfFile},
       {"records of 15 bytes: words across the windows", Records(0, 300, 15, 15) + kEndOfFile},
       {"the addresses' digits grow after the first window", Records(0xF000, 0x1000 / 16 + 40) + kEndOfFile},
+      {"the S-records' kind grows after the first window", Records(0xFF00, 40) + LinearBase(1) + Records(0, 40) +
+                                                              kEndOfFile},
       {"descending after many windows", Records(0, 200) + Records(0x1000, 20, -16) + kEndOfFile},
       {"out of order above the windows", Records(0, 200) + Records(0x2000, 20, -16) + kEndOfFile},
       {"the same bytes again over drained ones", Records(0, 200) + Records(0x40, 3) + kEndOfFile},
@@ -60,7 +62,8 @@ TEST(DrainedImage, WritesWhatTheHeldImageWrites) {
   const ImageOptions formats[] = {
       ImageOf(ImageFormat::vmem), ImageOf(ImageFormat::vmem, 8), ImageOf(ImageFormat::vmem, 32),
       ImageOf(ImageFormat::bin), With(ImageOf(ImageFormat::bin), 0x10000, 0x20),
-      With(ImageOf(ImageFormat::vmem), std::nullopt, 0x30)};
+      With(ImageOf(ImageFormat::vmem), std::nullopt, 0x30), ImageOf(ImageFormat::ihex),
+      With(ImageOf(ImageFormat::ihex), std::nullopt, 0x10), ImageOf(ImageFormat::srec)};
   for (const DrainCase& c : cases) {
     for (const ImageOptions& options : formats) {
       const Imaged held = ConvertToImageBytes(options, c.input, kOldOutput);
