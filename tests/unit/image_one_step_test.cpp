@@ -92,7 +92,7 @@ Outcome Read(const TempDir& dir, bool second, size_t readBuffer, std::uint64_t d
   const CString output = dir.File("out.hex");
   Outcome outcome;
   outcome.converted =
-      ConvertInputsToImage(options, inputs, output, recorder, {readBuffer, CStdioFile::kDefaultBufferSize})
+      ConvertInputsToImage(options, inputs, output, recorder, {{readBuffer, CStdioFile::kDefaultBufferSize}})
           .Converted();
   if (Exists(output)) {
     outcome.output = ReadBytes(output);
