@@ -1,5 +1,6 @@
 #include "convert/image/ConvertImage.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "convert/Endpoint.h"
@@ -292,6 +293,26 @@ std::vector<CString> OutputPathsOf(const ImageOptions& options, const CString& o
                                              : std::vector<CString>(lanes, outputPath);
 }
 
+// The steps as the transforms take them: with the whole image's bounds and
+// each lane's end.
+ImageTransforms TransformsOf(const ImageOptions& options) {
+  ImageTransforms transforms = options.steps.transforms;
+  const ImageBounds bounds = WholeBounds(options);
+  transforms.bounds = {bounds.first, bounds.end};
+  if (transforms.lanes > 1 && options.layout.depth) {
+    transforms.laneEnd = *options.layout.depth * options.layout.wordBytes;
+  }
+  return transforms;
+}
+
+// The layout each output is written with: with lanes, from lane address 0
+// (the lanes took the offset off).
+ImageLayout OutputLayoutOf(const ImageOptions& options) {
+  ImageLayout layout = options.layout;
+  if (options.steps.transforms.lanes > 1) layout.offset = 0;
+  return layout;
+}
+
 // Steps 2 and 3 of ConvertInputsToImage, on the image read.
 ImageOutcome WriteHeldImage(const ImageOptions& options, ByteImage image, std::uint16_t imageInput,
                             std::span<const CString> outputPaths, ProblemSink& sink, size_t writeBufferSize) {
@@ -299,10 +320,7 @@ ImageOutcome WriteHeldImage(const ImageOptions& options, ByteImage image, std::u
   ImageOutcome outcome;
 
   // 2. The steps, in their order (Transforms.h).
-  ImageTransforms transforms = steps;
-  const ImageBounds bounds = WholeBounds(options);
-  transforms.bounds = {bounds.first, bounds.end};
-  if (steps.lanes > 1 && options.layout.depth) transforms.laneEnd = *options.layout.depth * options.layout.wordBytes;
+  const ImageTransforms transforms = TransformsOf(options);
   TransformOutcome stepped = TransformBeforeLanes(std::move(image), transforms, options.layout.fill);
   if (stepped.refusal) {
     const Problem problem = RefusalProblem(stepped, options, imageInput);
@@ -314,8 +332,7 @@ ImageOutcome WriteHeldImage(const ImageOptions& options, ByteImage image, std::u
 
   // 3. Writing: every output written, then each put in its file's place.
   // The lanes are made one at a time, each in the memory of the one before.
-  ImageLayout layout = options.layout;
-  if (steps.lanes > 1) layout.offset = 0;  // the lanes took it off
+  const ImageLayout layout = OutputLayoutOf(options);
   const ByteImage& whole = stepped.images.front();
   const PageBlockReuse reuse;  // the lanes' blocks, for the next lane
   std::vector<std::unique_ptr<CStdioFile>> outputs;
@@ -345,24 +362,32 @@ ImageOutcome ConvertHeld(const ImageOptions& options, std::span<const ImageInput
 
 // Whether the image may be written while it is read (DrainedOutput): one
 // input, which can be read again should the writing have to start over; no
-// step between reading and writing; one output file, in a format written in
-// parts.
+// step between reading and writing but the lanes; output files, in a format
+// written in parts.
 bool WritesWhileReading(const ImageOptions& options, std::span<const ImageInput> inputs, const CString& outputPath) {
   const ImageTransforms& steps = options.steps.transforms;
   return inputs.size() == 1 && inputs.front().path != kStandardStream && options.steps.interleave == 0 &&
-         steps.lanes == 1 && !steps.range && !steps.fillRange && !steps.crc && NamesAFile(outputPath) &&
+         !steps.range && !steps.fillRange && !steps.crc && NamesAFile(outputPath) &&
          FactsOf(options.format).parts != nullptr;
 }
+
+// The least buffer a lane's output is given while the image is written as
+// it is read.
+constexpr size_t kSmallestLaneBuffer = 64 * 1024;
 
 // ConvertInputsToImage writing the image's parts while it is read. An image
 // that never filled its window is written after the reading, as a held one.
 // Throws ImageDrainAbandoned when the reading is to be done again, held.
 ImageOutcome ConvertDrained(const ImageOptions& options, std::span<const ImageInput> inputs,
                             const CString& outputPath, ProblemSink& sink, const ImageBufferSizes& bufferSizes) {
-  const std::vector<CString> outputPaths{outputPath};
-  DrainedOutput output(options.format, options.writer, options.layout, outputPath, bufferSizes.write);
+  const std::vector<CString> outputPaths = OutputPathsOf(options, outputPath);
+  // With lanes, the window and the output buffer shared among them: the
+  // lanes' parts take as much memory again, and each lane's file a buffer.
+  const size_t lanes = outputPaths.size();
+  DrainedOutput output(options.format, options.writer, OutputLayoutOf(options), TransformsOf(options), outputPaths,
+                       std::max(bufferSizes.write / lanes, std::min(bufferSizes.write, kSmallestLaneBuffer)));
   ByteImage image;
-  image.DrainInto(&output, bufferSizes.window);
+  image.DrainInto(&output, std::max(bufferSizes.window / lanes, ByteArena::kMinWindow));
   const ConvertOutcome read = ReadImage(options, inputs, outputPaths, image, sink, bufferSizes.read);
   if (!read.Converted()) return {read, std::nullopt};
   image.DrainInto(nullptr);

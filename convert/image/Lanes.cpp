@@ -133,6 +133,29 @@ void AppendAscending(ByteImage& image, std::uint64_t address, const std::uint8_t
   image.Put(address, bytes, size, ByteSource{ByteSource::kNoInput, address, 0, true});
 }
 
+std::vector<ByteImage> SplitLanes(const ByteImage& image, std::uint64_t offset, unsigned lanes, unsigned laneBytes) {
+  const LaneShape shape{lanes, laneBytes};
+  std::vector<ByteImage> laneImages(lanes);
+  std::vector<std::uint8_t> gathered(kGatherBytes + 2 * laneBytes);
+  // A stretch of each run at a time, every lane's bytes of it gathered
+  // while it is in the cache.
+  const std::uint64_t stretch = kGatherBytes * shape.Row() / laneBytes;
+  image.ForEachRun([&](std::uint64_t address, const std::uint8_t* bytes, size_t size) {
+    const std::uint64_t runStart = address - offset;
+    for (std::uint64_t start = runStart; start < runStart + size; start += stretch) {
+      const std::uint64_t end = std::min<std::uint64_t>(start + stretch, runStart + size);
+      for (unsigned lane = 0; lane < lanes; ++lane) {
+        const std::uint64_t first = shape.LaneAddressFrom(start, lane);
+        const auto count = static_cast<size_t>(shape.LaneAddressFrom(end, lane) - first);
+        if (count == 0) continue;
+        Gather(shape, lane, bytes, runStart, first, count, gathered.data());
+        AppendAscending(laneImages[lane], first, gathered.data(), count);
+      }
+    }
+  });
+  return laneImages;
+}
+
 ByteImage SplitLane(const ByteImage& image, std::uint64_t offset, unsigned lanes, unsigned laneBytes, unsigned lane) {
   const LaneShape shape{lanes, laneBytes};
   // The lane's bytes of a run, from the first of them up to the end.

@@ -13,6 +13,11 @@
 // least offset. Allocates.
 ByteImage SplitLane(const ByteImage& image, std::uint64_t offset, unsigned lanes, unsigned laneBytes, unsigned lane);
 
+// Every lane of image at once, the same bytes as SplitLane's, in one pass
+// over image: for an image (a part of one) small enough to have all its
+// lanes at once.
+std::vector<ByteImage> SplitLanes(const ByteImage& image, std::uint64_t offset, unsigned lanes, unsigned laneBytes);
+
 // Puts size bytes at address, above every byte image holds: bytes of no
 // input, which continue the run before them where it ends at address (as a
 // binary input's do, their places the addresses), so that an image put

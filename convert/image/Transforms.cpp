@@ -207,8 +207,16 @@ TransformOutcome TransformBeforeLanes(ByteImage image, const ImageTransforms& tr
   return outcome;
 }
 
+bool FitsItsLanes(const ByteImage& image, const ImageTransforms& transforms) {
+  return !FirstBeyondLaneEnd(image, transforms);
+}
+
 ByteImage LaneOf(const ByteImage& image, const ImageTransforms& transforms, unsigned lane) {
   return SplitLane(image, transforms.offset, transforms.lanes, transforms.laneBytes, lane);
+}
+
+std::vector<ByteImage> LanesOf(const ByteImage& image, const ImageTransforms& transforms) {
+  return SplitLanes(image, transforms.offset, transforms.lanes, transforms.laneBytes);
 }
 
 TransformOutcome TransformImage(ByteImage image, const ImageTransforms& transforms, std::uint8_t fill) {

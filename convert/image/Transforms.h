@@ -100,8 +100,17 @@ TransformOutcome TransformImage(ByteImage image, const ImageTransforms& transfor
 TransformOutcome TransformBeforeLanes(ByteImage image, const ImageTransforms& transforms, std::uint8_t fill);
 
 // Lane lane (0 to transforms.lanes - 1) of an image that
-// TransformBeforeLanes gave. Allocates.
+// TransformBeforeLanes gave, or of a part of such an image, which gives
+// that part of the lane. Allocates.
 ByteImage LaneOf(const ByteImage& image, const ImageTransforms& transforms, unsigned lane);
+
+// Every lane of image (or of a part of it) at once, in one pass: as
+// LaneOf gives them.
+std::vector<ByteImage> LanesOf(const ByteImage& image, const ImageTransforms& transforms);
+
+// Whether no byte of image falls past its lane's end (transforms.laneEnd),
+// which TransformBeforeLanes refuses.
+bool FitsItsLanes(const ByteImage& image, const ImageTransforms& transforms);
 
 // The inverse of the lanes: lanes[k] holds lane k's bytes at lane addresses;
 // the result holds each at its address a (as above) plus offset.

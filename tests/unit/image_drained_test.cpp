@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,64 @@ TEST(DrainedImage, WritesWhatTheHeldImageWrites) {
         EXPECT_EQ(drained.problems, held.problems) << where;
         EXPECT_EQ(drained.converted, held.converted) << where;
         EXPECT_EQ(drained.leftBehind, std::vector<std::string>{}) << where;
+      }
+    }
+  }
+}
+
+// Every file in a folder after a conversion, by name, and its problems.
+struct Folder {
+  std::map<std::string, std::string> files;
+  std::vector<std::string> problems;
+  bool converted = false;
+};
+
+Folder ConvertInFolder(const ImageOptions& options, const std::string& input, size_t window) {
+  TempDir dir;
+  WriteBytes(dir.File("prog.in"), input);
+  for (unsigned lane = 0; lane < options.steps.transforms.lanes; ++lane) {
+    WriteBytes(dir.File("out_" + std::to_string(lane) + ".bin"), kOldOutput);
+  }
+  ImageBufferSizes sizes;
+  sizes.window = window;
+  ProblemRecorder recorder;
+  Folder folder;
+  folder.converted = ConvertFileToImage(options, dir.File("prog.in"), dir.File("out.bin"), recorder, sizes).Converted();
+  folder.problems = recorder.lines;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    folder.files[entry.path().filename().string()] = ReadBytes(Utf16FromUtf8(entry.path().string()));
+  }
+  return folder;
+}
+
+ImageOptions Lanes(ImageOptions options, unsigned lanes, unsigned laneBytes, std::optional<std::uint64_t> depth) {
+  options.steps.transforms.lanes = lanes;
+  options.steps.transforms.laneBytes = laneBytes;
+  options.layout.depth = depth;
+  return options;
+}
+
+// Lanes are written while they are read too, each lane's part of each part
+// to its own file; a byte past its lane's end is refused as held.
+TEST(DrainedImage, LanesWriteWhatTheyWriteHeld) {
+  const std::string inputs[] = {Records(0, 400) + kEndOfFile, Records(0x20, 300, 15, 15) + kEndOfFile,
+                                Records(0, 200) + Records(0x1000, 20, -16) + kEndOfFile};
+  const ImageOptions options[] = {Lanes(ImageOf(ImageFormat::bin, 8), 4, 1, std::nullopt),
+                                  Lanes(ImageOf(ImageFormat::vmem), 2, 2, std::nullopt),
+                                  Lanes(ImageOf(ImageFormat::srec, 8), 3, 1, std::nullopt),
+                                  Lanes(ImageOf(ImageFormat::bin, 8), 4, 2, 0x400),  // past the lanes' end
+                                  With(Lanes(ImageOf(ImageFormat::ihex, 8), 2, 1, std::nullopt), std::nullopt, 0x20)};
+  for (const std::string& input : inputs) {
+    for (const ImageOptions& each : options) {
+      const Folder held = ConvertInFolder(each, input, ImageBufferSizes{}.window);
+      for (const size_t window : kWindows) {
+        const Folder drained = ConvertInFolder(each, input, window);
+        const std::string where = "format " + std::to_string(static_cast<int>(each.format)) + ", " +
+                                  std::to_string(each.steps.transforms.lanes) + " lanes, window " +
+                                  std::to_string(window) + ", input of " + std::to_string(input.size()) + " bytes";
+        EXPECT_EQ(drained.files, held.files) << where;
+        EXPECT_EQ(drained.problems, held.problems) << where;
+        EXPECT_EQ(drained.converted, held.converted) << where;
       }
     }
   }

@@ -362,6 +362,46 @@ TEST(Transforms, InterleaveGivesBackSmallImagesAnywhere) {
   }
 }
 
+// An image's bytes as runs of consecutive addresses: (start, bytes) each.
+std::vector<std::pair<std::uint64_t, std::string>> RunsOf(const ByteImage& image) {
+  std::vector<std::pair<std::uint64_t, std::string>> runs;
+  image.ForEachRun([&](std::uint64_t address, const std::uint8_t* bytes, size_t size) {
+    if (runs.empty() || runs.back().first + runs.back().second.size() != address) runs.emplace_back(address, "");
+    runs.back().second.append(reinterpret_cast<const char*>(bytes), size);
+  });
+  return runs;
+}
+
+// All the lanes at once, in one pass over the image, are the lanes made one
+// at a time: runs of any length at any place, longer than a pass's stretch
+// too.
+TEST(Transforms, AllLanesAtOnceAreTheLanesOneAtATime) {
+  const std::vector<Section> images[] = {
+      {{0x17, Counting(3, 0x50)}, {0x9000F, Counting(9, 0x60)}},
+      {{0x1003, Counting(200000, 0x30)}},
+      {{0x5, Counting(70000, 0x11)}, {0x11175, Counting(1, 0x22)}, {0x11177, Counting(300000, 0x33)}},
+  };
+  for (const unsigned lanes : {1U, 2U, 3U, 4U, 5U}) {
+    for (const unsigned laneBytes : {1U, 2U}) {
+      for (const std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{3}}) {
+        for (const auto& sections : images) {
+          const ByteImage image = ImageOf(sections);
+          ImageTransforms steps;
+          steps.offset = offset;
+          steps.lanes = lanes;
+          steps.laneBytes = laneBytes;
+          const std::vector<ByteImage> all = LanesOf(image, steps);
+          ASSERT_EQ(all.size(), lanes);
+          for (unsigned lane = 0; lane < lanes; ++lane) {
+            EXPECT_EQ(RunsOf(all[lane]), RunsOf(LaneOf(image, steps, lane)))
+                << lanes << " lanes of " << laneBytes << ", offset " << offset << ", lane " << lane;
+          }
+        }
+      }
+    }
+  }
+}
+
 // The steps in their order: the range crops before the fill, the CRC sees
 // the filled bytes, the lanes split the CRC too.
 TEST(Transforms, StepsRunInTheirFixedOrder) {
