@@ -4,8 +4,9 @@
 // S-records, binary files; every record checked as --strict checks Intel
 // HEX), the image finished (bytes set twice settled), and then the output
 // opened and the image written as words in one of the image formats
-// (WriteImage). A large image of one input that needs no step between may
-// instead be written while it is read, the same bytes (DrainedOutput).
+// (WriteImage). A large image of one input that needs no step between but
+// the lanes may instead be written while it is read, the same bytes
+// (DrainedOutput).
 // Nothing is written for inputs with a problem.
 
 #include <cstdint>
@@ -68,10 +69,11 @@ std::vector<InputName> InputNamesOf(std::span<const ImageInput> inputs);
 //  3. only when all is good opens a replacement for each output, writes the
 //     images and closes them, so that each takes its place in one step.
 // After a problem files at the outputs stay as they were, and nothing is
-// opened, but for a replacement, since removed, of an image written while
-// it was read: of one input file (not standard input) into one output file
-// in a format with a part writer (ImageFormatFacts::parts), with no step,
-// once window bytes are held in ascending order. The output, the problems
+// opened, but for the replacements, since removed, of an image written
+// while it was read: of one input file (not standard input) into output
+// files in a format with a part writer (ImageFormatFacts::parts), with no
+// step but the lanes, once window bytes (shared among the lanes) are held
+// in ascending order. The output, the problems
 // and their order are those of the three steps: an image that turns out
 // otherwise is read again, held, and its problems are not reported twice.
 // After a file error the replacements are removed. An input that is the
