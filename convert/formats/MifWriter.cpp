@@ -17,7 +17,17 @@ class MifWriter final : public WordSink {
   }
 
   void Words(std::uint64_t first, const std::uint8_t* words, size_t count) override {
-    for (size_t i = 0; i < count; ++i) Take(first + i, 1, words + i * wordBytes_);
+    for (size_t i = 0; i < count;) {
+      if (rangeWords_ > 0) {
+        // The words that go on with the range, by a compare of whole words.
+        const size_t same = WordsOfRangeValue(words + i * wordBytes_, count - i);
+        rangeWords_ += same;
+        i += same;
+        if (i == count) break;
+      }
+      Take(first + i, 1, words + i * wordBytes_);
+      ++i;
+    }
   }
   void Gap(std::uint64_t first, std::uint64_t count) override { Take(first, count, fillWord_); }
 
@@ -39,6 +49,29 @@ class MifWriter final : public WordSink {
     rangeFirst_ = first;
     rangeWords_ = count;
     std::memcpy(rangeValue_, word, wordBytes_);
+  }
+
+  // How many of the count words at words, from the first on, hold the
+  // range's value.
+  size_t WordsOfRangeValue(const std::uint8_t* words, size_t count) const {
+    switch (wordBytes_) {
+      case 1: return WordsOf<std::uint8_t>(words, count);
+      case 2: return WordsOf<std::uint16_t>(words, count);
+      case 4: return WordsOf<std::uint32_t>(words, count);
+      default: return WordsOf<std::uint64_t>(words, count);
+    }
+  }
+
+  template <class Word>
+  size_t WordsOf(const std::uint8_t* words, size_t count) const {
+    Word value;
+    std::memcpy(&value, rangeValue_, sizeof value);
+    size_t same = 0;
+    for (Word word; same < count; ++same) {
+      std::memcpy(&word, words + same * sizeof word, sizeof word);
+      if (word != value) break;
+    }
+    return same;
   }
 
   void WriteRange() {
