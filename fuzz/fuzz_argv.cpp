@@ -21,12 +21,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "cli/Batch.h"
 #include "cli/Console.h"
+#include "cli/Options.h"
 #include "framework/OsFile.h"
 #include "framework/PageBlock.h"
 #include "framework/StdioFile.h"
@@ -42,6 +45,11 @@ namespace {
 const PageBlockReuse keptBlocks;
 
 constexpr size_t kMaxArguments = 16;
+// A fill range wider than this is passed over: its fill bytes are made one
+// by one in memory (tens of MiB for a range the fuzzer writes in a few
+// digits), which holds it to a run a second; the image tests and the
+// benchmarks take large fills, as fuzz_image passes over large images.
+constexpr std::uint64_t kMostFilledBytes = std::uint64_t{1} << 20;
 constexpr rlim_t kMaxFileBytes = 64 * 1024;
 constexpr size_t kRealFileEvery = 32;
 // The buffer of every file the command line opens: its files here are small,
@@ -148,6 +156,16 @@ bool IsProblemLine(std::u16string_view line, const std::vector<CString>& names) 
   return false;
 }
 
+// Whether the arguments ask for an image whose fill range is wider than
+// kMostFilledBytes.
+bool FillsTooMuch(const std::vector<CString>& arguments) {
+  const Request request = ParseArguments(arguments);
+  const auto* image = std::get_if<ImageRequest>(&request);
+  if (image == nullptr) return false;
+  const std::optional<AddressRange>& fill = image->options.steps.transforms.fillRange;
+  return fill && fill->end - fill->start > kMostFilledBytes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
@@ -167,6 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
   std::vector<CString> wide;
   for (const std::string& argument : arguments) wide.push_back(Utf16FromUtf8(argument));
+  if (FillsTooMuch(wide)) return 0;
   CString err;
   CaptureStandardError(&err);
   static std::uint64_t runs = 0;
