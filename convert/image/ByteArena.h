@@ -39,6 +39,7 @@ class ByteArena {
   // (kMinWindow to kBlockSize), the most held between two Recycles by an
   // image written while it is read (a small one in tests).
   void SetWindow(size_t window) { window_ = used_ = window; }
+  size_t Window() const { return window_; }
   static constexpr size_t kMinWindow = 256;  // room for any record's bytes
 
   // Forgets every byte appended: the next ones go into the last block's

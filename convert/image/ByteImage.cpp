@@ -20,8 +20,7 @@ void ByteImage::PutPiece(std::uint64_t address, const std::uint8_t* bytes, size_
   std::uint64_t place = source.place;  // of the piece's first byte
   while (size > 0) {
     if (drain_ != nullptr && arena_.RoomLeft() < (splits ? 1 : size)) DrainBefore(address);
-    const size_t take = splits ? std::min(size, arena_.RoomLeft() > 0 ? arena_.RoomLeft() : ByteArena::kBlockSize)
-                               : size;
+    const size_t take = splits ? std::min(size, arena_.RoomLeft() > 0 ? arena_.RoomLeft() : arena_.Window()) : size;
     std::uint8_t* const room = arena_.Room(take);
     std::memcpy(room, bytes, take);
     const std::uint64_t position = arena_.Next();

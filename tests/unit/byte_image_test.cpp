@@ -334,6 +334,11 @@ TEST(ByteImage, ADrainThatRefusesLeavesTheImageWhole) {
   image.DrainInto(&seen, 256);
   std::map<std::uint64_t, char> expected;
   PutRecords(image, 0, 16, 100, 1, expected);
+  // A binary input's bytes go on in pieces of the window too.
+  std::string big(1000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 5);
+  image.Put(0x1000, reinterpret_cast<const std::uint8_t*>(big.data()), big.size(), Offset(1, 0));
+  for (size_t i = 0; i < big.size(); ++i) expected[0x1000 + i] = big[i];
   ASSERT_FALSE(image.Finish(OverlapRule::refuse));
   EXPECT_EQ(seen.asked, 1);
   EXPECT_EQ(BytesOf(image), expected);
