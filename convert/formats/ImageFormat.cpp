@@ -15,14 +15,22 @@
 namespace {
 
 constexpr ImageFormatFacts kImageFormats[] = {
-    {ImageFormat::vmem, u"vmem", u".vmem", false, false, WriteVmem, VmemPartWriter},  // Verilog $readmemh
-    {ImageFormat::mif, u"mif", u".mif", true, false, WriteMif, nullptr},                // Quartus Memory Initialization File
-    {ImageFormat::coe, u"coe", u".coe", true, false, WriteCoe, nullptr},                // Vivado/ISE coefficient file
-    {ImageFormat::lattice, u"lattice", u".mem", true, false, WriteLattice, nullptr},    // Lattice memory file
-    {ImageFormat::bin, u"bin", u".bin", true, false, WriteBin, BinPartWriter},                // raw bytes
-    {ImageFormat::ihex, u"ihex", u".hex", false, true, WriteIhex, IhexPartWriter},             // Intel HEX, byte addresses
-    {ImageFormat::srec, u"srec", u".srec", false, true, WriteSrec, SrecPartWriter},            // Motorola S-records
-    {ImageFormat::quartusHex, u"quartus-hex", u".hex", true, false, WriteQuartusHex, nullptr},  // Intel HEX, word addresses
+    // Verilog $readmemh
+    {ImageFormat::vmem, u"vmem", u".vmem", false, false, WriteVmem, VmemPartWriter},
+    // Quartus Memory Initialization File
+    {ImageFormat::mif, u"mif", u".mif", true, false, WriteMif, nullptr},
+    // Vivado/ISE coefficient file
+    {ImageFormat::coe, u"coe", u".coe", true, false, WriteCoe, nullptr},
+    // Lattice memory file
+    {ImageFormat::lattice, u"lattice", u".mem", true, false, WriteLattice, nullptr},
+    // raw bytes
+    {ImageFormat::bin, u"bin", u".bin", true, false, WriteBin, BinPartWriter},
+    // Intel HEX, byte addresses
+    {ImageFormat::ihex, u"ihex", u".hex", false, true, WriteIhex, IhexPartWriter},
+    // Motorola S-records
+    {ImageFormat::srec, u"srec", u".srec", false, true, WriteSrec, SrecPartWriter},
+    // Intel HEX, word addresses
+    {ImageFormat::quartusHex, u"quartus-hex", u".hex", true, false, WriteQuartusHex, nullptr},
 };
 
 constexpr bool InEnumOrder() {

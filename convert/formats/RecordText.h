@@ -225,7 +225,8 @@ class RecordCutter {
 
   // A finished image, or a part of one above the parts taken before.
   void Take(const ByteImage& image) {
-    image.ForEachRun([this](std::uint64_t start, const std::uint8_t* bytes, size_t size) { TakeRun(start, bytes, size); });
+    image.ForEachRun(
+        [this](std::uint64_t start, const std::uint8_t* bytes, size_t size) { TakeRun(start, bytes, size); });
   }
 
   // Emits the record held for the next run.

@@ -403,7 +403,9 @@ ImageOutcome ConvertDrained(const ImageOptions& options, std::span<const ImageIn
 
 ImageOutcome ConvertInputsToImage(const ImageOptions& options, std::span<const ImageInput> inputs,
                                   const CString& outputPath, ProblemSink& sink, const ImageBufferSizes& bufferSizes) {
-  if (!WritesWhileReading(options, inputs, outputPath)) return ConvertHeld(options, inputs, outputPath, sink, bufferSizes);
+  if (!WritesWhileReading(options, inputs, outputPath)) {
+    return ConvertHeld(options, inputs, outputPath, sink, bufferSizes);
+  }
   CountingSink counted(sink);
   try {
     return ConvertDrained(options, inputs, outputPath, counted, bufferSizes);

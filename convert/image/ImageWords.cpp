@@ -118,7 +118,8 @@ void WordStream::FlushPiece() {
 }
 
 void WordStream::Take(const ByteImage& image) {
-  image.ForEachRun([this](std::uint64_t start, const std::uint8_t* bytes, size_t size) { TakeRun(start, bytes, size); });
+  image.ForEachRun(
+      [this](std::uint64_t start, const std::uint8_t* bytes, size_t size) { TakeRun(start, bytes, size); });
 }
 
 namespace {

@@ -144,7 +144,9 @@ TEST(DrainedImage, LanesWriteWhatTheyWriteHeld) {
 // S-records and binary inputs drain as well.
 TEST(DrainedImage, OtherInputsWriteWhatTheyWriteHeld) {
   std::string srec;
-  for (int r = 0; r < 200; ++r) srec += SRecord('1', static_cast<std::uint32_t>(r * 16), std::vector<std::uint8_t>(16, static_cast<std::uint8_t>(r)));
+  for (int r = 0; r < 200; ++r) {
+    srec += SRecord('1', static_cast<std::uint32_t>(r * 16), std::vector<std::uint8_t>(16, static_cast<std::uint8_t>(r)));
+  }
   const Imaged held = ConvertToImageBytes(ImageOf(ImageFormat::vmem), srec);
   const Imaged drained = ConvertToImageBytes(ImageOf(ImageFormat::vmem), srec, std::nullopt, ByteArena::kMinWindow);
   EXPECT_TRUE(drained.converted);
