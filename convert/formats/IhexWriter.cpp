@@ -40,24 +40,20 @@ class IhexParts final : public ImagePartWriter {
  private:
   // Writes records data records of count bytes each from address on.
   void Write(std::uint64_t address, const std::uint8_t* bytes, size_t count, size_t records) {
-    for (size_t done = 0; done < records;) {
-      const size_t batch = std::min(records - done, kBatchRecords);
+    const auto writeBatch = [&](std::uint64_t at, const std::uint8_t* from, size_t batch) {
       WriteBuiltLine<kMaxBatchText>(desFile_, [&](char* out) {
-        if (address / kBlockBytes != block_) {
-          block_ = address / kBlockBytes;
+        if (at / kBlockBytes != block_) {
+          block_ = at / kBlockBytes;
           out = FormatIntelAddressRecord(0x04, block_, out);
         }
         // Records of 16 bytes, the default and the commonest, in their fixed line.
         if (count == kFixedRecordData) {
-          return FormatRecords16<Record16::intel>(static_cast<std::uint32_t>(address % kBlockBytes), bytes, batch,
-                                                  out);
+          return FormatRecords16<Record16::intel>(static_cast<std::uint32_t>(at % kBlockBytes), from, batch, out);
         }
-        return FormatDataRecords(address, bytes, count, batch, out);
+        return FormatDataRecords(at, from, count, batch, out);
       });
-      address += batch * count;
-      bytes += batch * count;
-      done += batch;
-    }
+    };
+    InBatches<kBatchRecords>(address, bytes, count, records, writeBatch);
   }
 
   struct Emit {

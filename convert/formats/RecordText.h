@@ -208,6 +208,19 @@ char* FormatRecords16(std::uint32_t address, const std::uint8_t* bytes, size_t r
                           FormatRecords16Portable<kShape>(address, bytes, records, out));
 }
 
+// Calls write(address, bytes, batch) for records records of count bytes
+// each from address on, kBatch records at most at a time.
+template <size_t kBatch, class Write>
+void InBatches(std::uint64_t address, const std::uint8_t* bytes, size_t count, size_t records, Write&& write) {
+  for (size_t done = 0; done < records;) {
+    const size_t batch = std::min(records - done, kBatch);
+    write(address, bytes, batch);
+    address += batch * count;
+    bytes += batch * count;
+    done += batch;
+  }
+}
+
 // Cuts the bytes of an image from byte address offset on into records of
 // at most recordBytes (1 to 255) bytes each, in ascending address order, and
 // calls emit(address, bytes, count, records) for records consecutive

@@ -76,20 +76,17 @@ class SrecParts final : public ImagePartWriter {
  private:
   // Writes many data records of count bytes each from address on.
   void Write(std::uint64_t address, const std::uint8_t* bytes, size_t count, size_t many) {
-    for (size_t done = 0; done < many;) {
-      const size_t batch = std::min(many - done, kBatchRecords);
+    const auto writeBatch = [&](std::uint64_t at, const std::uint8_t* from, size_t batch) {
       WriteBuiltLine<kBatchRecords * kMaxRecordText>(desFile_, [&](char* out) {
         switch (kind_) {
-          case SrecKind::s1: return FormatDataRecords<2>(address, bytes, count, batch, out);
-          case SrecKind::s2: return FormatDataRecords<3>(address, bytes, count, batch, out);
+          case SrecKind::s1: return FormatDataRecords<2>(at, from, count, batch, out);
+          case SrecKind::s2: return FormatDataRecords<3>(at, from, count, batch, out);
           case SrecKind::s3: break;
         }
-        return FormatDataRecords<4>(address, bytes, count, batch, out);
+        return FormatDataRecords<4>(at, from, count, batch, out);
       });
-      address += batch * count;
-      bytes += batch * count;
-      done += batch;
-    }
+    };
+    InBatches<kBatchRecords>(address, bytes, count, many, writeBatch);
     records_ += many;
   }
 

@@ -616,14 +616,15 @@ row_image-output-fits-ext4-to-its-end() {
   fi
 }
 
-# The disk fills while an ext4 replacement is written with space set aside
-# ahead: the replacement goes, the older output stays, and the disk has all
-# its free space again.
-row_image-disk-full-on-ext4-keeps-old-output() {
+# bin_disk_full_on_ext4 BYTES: a binary input of BYTES random bytes into
+# a bin image on a small ext4 disk that fills during the writing: the
+# replacement goes, the older output stays, the error comes once, and the
+# disk has all its free space again.
+bin_disk_full_on_ext4() {
   need_root "mount an ext4 image"
   mode=(--format bin)
   mount_ext4 "$work/disk" 16
-  head -c 3000000 /dev/urandom >"$work/disk/blob.bin"
+  head -c "$1" /dev/urandom >"$work/disk/blob.bin"
   put "$work/disk/out.bin" "$oldImage"
   fill_to_free "$work/disk" $((3 * 524288))
   local before
@@ -638,27 +639,14 @@ row_image-disk-full-on-ext4-keeps-old-output() {
   if [ "$after" -eq "$before" ]; then pass "$after bytes free, as before"; else fail "$after bytes free, $before before"; fi
 }
 
+# The disk fills while an ext4 replacement is written with space set aside
+# ahead.
+row_image-disk-full-on-ext4-keeps-old-output() { bin_disk_full_on_ext4 3000000; }
+
 # An image larger than the window it is written in while it is read: the
-# disk fills during the reading, the replacement goes, and the same error
-# comes once, when the image, held, is written again.
-row_image-written-while-read-disk-full-keeps-old-output() {
-  need_root "mount an ext4 image"
-  mode=(--format bin)
-  mount_ext4 "$work/disk" 16
-  head -c 5000000 /dev/urandom >"$work/disk/blob.bin"
-  put "$work/disk/out.bin" "$oldImage"
-  fill_to_free "$work/disk" $((3 * 524288))
-  local before
-  before=$(free_bytes "$work/disk")
-  run_batch -- --binary-at 0 "$work/disk/blob.bin" -o "$work/disk/out.bin"
-  expect_status 2
-  expect_stderr "wexal-convert: Disk full while accessing $work/disk/out.bin.\n"
-  expect_file "$work/disk/out.bin" "$oldImage"
-  expect_only "$work/disk" blob.bin filler out.bin lost+found
-  local after
-  after=$(free_bytes "$work/disk")
-  if [ "$after" -eq "$before" ]; then pass "$after bytes free, as before"; else fail "$after bytes free, $before before"; fi
-}
+# disk fills during the reading, and the same error comes once, when the
+# image, held, is written again.
+row_image-written-while-read-disk-full-keeps-old-output() { bin_disk_full_on_ext4 5000000; }
 
 # Another program holds the older image open (and locked): it is not
 # replaced behind its back.
