@@ -13,51 +13,45 @@ DrainedOutput::DrainedOutput(ImageFormat format, const ImageWriterOptions& optio
       writeBufferSize_(writeBufferSize) {}
 
 bool DrainedOutput::Take(const ByteImage& part) {
-  if (transforms_.lanes > 1 && !FitsItsLanes(part, transforms_)) throw ImageDrainAbandoned();
+  if (transforms_.lanes <= 1) return TakeEach(std::span(&part, 1));
+  if (!FitsItsLanes(part, transforms_)) throw ImageDrainAbandoned();
+  const std::vector<ByteImage> lanes = LanesOf(part, transforms_);
+  return TakeEach(lanes);
+}
+
+bool DrainedOutput::TakeEach(std::span<const ByteImage> parts) {
   if (outputs_.empty()) {
     try {
-      Open(part);
+      Open(parts);
     } catch (const CFileException&) {
       return false;
     }
     if (outputs_.empty()) return false;
   }
   try {
-    Write(part);
+    for (size_t k = 0; k < outputs_.size(); ++k) {
+      outputs_[k].writer->Take(parts[k]);
+      outputs_[k].end = std::max(outputs_[k].end, parts[k].End());
+    }
   } catch (const CFileException&) {
     throw ImageDrainAbandoned();
   }
   return true;
 }
 
-// A replacement for each path, its writer expecting the image to end where
-// the first part does; none when a path takes none (those opened go).
-void DrainedOutput::Open(const ByteImage& part) {
+// A replacement for each path, its writer expecting its image to end where
+// its first part does; none when a path takes none (those opened go).
+void DrainedOutput::Open(std::span<const ByteImage> parts) {
   std::vector<Output> outputs;
   for (size_t k = 0; k < paths_.size(); ++k) {
     OsFile replacement = OsFile::CreateReplacementOnly(paths_[k]);
     if (!replacement.IsOpen()) return;
     Output output{std::make_unique<CStdioFile>(writeBufferSize_), nullptr, 0};
     output.file->Attach(std::move(replacement), CStdioFile::Mode::write);
-    const std::uint64_t end =
-        transforms_.lanes > 1 ? LaneOf(part, transforms_, static_cast<unsigned>(k)).End() : part.End();
-    output.writer = FactsOf(format_).parts(layout_, options_, end, *output.file);
+    output.writer = FactsOf(format_).parts(layout_, options_, parts[k].End(), *output.file);
     outputs.push_back(std::move(output));
   }
   outputs_ = std::move(outputs);
-}
-
-void DrainedOutput::Write(const ByteImage& part) {
-  if (transforms_.lanes <= 1) {
-    outputs_.front().writer->Take(part);
-    outputs_.front().end = std::max(outputs_.front().end, part.End());
-    return;
-  }
-  const std::vector<ByteImage> lanes = LanesOf(part, transforms_);
-  for (size_t k = 0; k < outputs_.size(); ++k) {
-    outputs_[k].writer->Take(lanes[k]);
-    outputs_[k].end = std::max(outputs_[k].end, lanes[k].End());
-  }
 }
 
 void DrainedOutput::Finish(const ByteImage& image) {

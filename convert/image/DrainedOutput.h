@@ -54,9 +54,10 @@ class DrainedOutput final : public ByteImageDrain {
     std::uint64_t end = 0;  // of the parts taken
   };
 
-  void Open(const ByteImage& part);
-  // part to every output: with lanes, each its lane of it.
-  void Write(const ByteImage& part);
+  // Take of parts, the part of each output: the image's, or with lanes
+  // each lane's of it.
+  bool TakeEach(std::span<const ByteImage> parts);
+  void Open(std::span<const ByteImage> parts);
 
   ImageFormat format_;
   ImageWriterOptions options_;

@@ -37,6 +37,17 @@ inline std::int32_t SixteenLineAddressDecodedPortable(const char* line, std::uin
   return address;
 }
 
+// The address of a 16-byte line (SixteenLineHead) and its checksum's value
+// (HexPairPlacesValue), for the vector kernels; false when either is not
+// there.
+[[gnu::always_inline]] inline bool SixteenLineEnds(const char* line, std::int32_t& address, std::int32_t& checksum) {
+  address = SixteenLineHead(line);
+  checksum = HexPairPlacesValue(line + kSixteenLineText - 2);
+  if ((address | checksum) < 0) return false;
+  if (address < 0) __builtin_unreachable();  // (what the test above says, and the callers may count on)
+  return true;
+}
+
 // For a data record of 16 bytes whose data's bytes sum to dataSum (modulo
 // 256) and whose address and checksum are as given: sum, the sum of all
 // its bytes, and besidesAddress, that of its count's, type's and data's
@@ -75,9 +86,9 @@ WEXAL_TARGET_SSE2 inline std::uint8_t SumOfTwoBlocksPairsSse2(__m128i totals) {
 WEXAL_INLINE_SSE2 WEXAL_TARGET_SSE2 inline std::int32_t SixteenLineAddressDecodedSse2(const char* line,
                                                                                    std::uint8_t& sum,
                                                                                    std::uint8_t& besidesAddress) {
-  const std::int32_t address = SixteenLineHead(line);
-  const std::int32_t checksum = HexPairPlacesValue(line + kSixteenLineText - 2);
-  if ((address | checksum) < 0) return -1;
+  std::int32_t address = 0;
+  std::int32_t checksum = 0;
+  if (!SixteenLineEnds(line, address, checksum)) return -1;
   __m128i bad = _mm_setzero_si128();
   const __m128i totals =
       _mm_add_epi8(HexDigitValuesSse2(Load16Sse2(line + 9), bad), HexDigitValuesSse2(Load16Sse2(line + 25), bad));
@@ -108,10 +119,9 @@ WEXAL_TARGET_SSSE3 inline std::uint8_t SumOfTwoBlocksBytesSsse3(__m128i first, _
 // SumOfTwoBlocksBytesSsse3.
 WEXAL_TARGET_SSSE3 inline std::int32_t SixteenLineAddressDecodedSsse3(const char* line, std::uint8_t& sum,
                                                                       std::uint8_t& besidesAddress) {
-  const std::int32_t address = SixteenLineHead(line);
-  const std::int32_t checksum = HexPairPlacesValue(line + kSixteenLineText - 2);
-  if ((address | checksum) < 0) return -1;
-  if (address < 0) __builtin_unreachable();  // (what the test above says, and the caller may count on)
+  std::int32_t address = 0;
+  std::int32_t checksum = 0;
+  if (!SixteenLineEnds(line, address, checksum)) return -1;
   __m128i bad = _mm_setzero_si128();
   const __m128i first = HexDigitValuesSse2(Load16Sse2(line + 9), bad);
   const __m128i second = HexDigitValuesSse2(Load16Sse2(line + 25), bad);
@@ -140,10 +150,9 @@ WEXAL_TARGET_AVX2 inline __m256i KeptBytesAvx2(char c) {
 // by byte, modulo 256, packed and summed (psadbw).
 WEXAL_TARGET_AVX2 inline std::int32_t SixteenLineAddressDecodedAvx2(const char* line, std::uint8_t& sum,
                                                                     std::uint8_t& besidesAddress) {
-  const std::int32_t address = SixteenLineHead(line);
-  const std::int32_t checksum = HexPairPlacesValue(line + kSixteenLineText - 2);
-  if ((address | checksum) < 0) return -1;
-  if (address < 0) __builtin_unreachable();  // (what the test above says, and the caller may count on)
+  std::int32_t address = 0;
+  std::int32_t checksum = 0;
+  if (!SixteenLineEnds(line, address, checksum)) return -1;
   const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + 9));
   const __m256i digit = _mm256_sub_epi8(block, KeptBytesAvx2('0'));
   const __m256i letter = _mm256_sub_epi8(_mm256_or_si256(block, KeptBytesAvx2(0x20)), KeptBytesAvx2('a'));
