@@ -4,21 +4,21 @@
 
 #include "framework/PageBlock.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
-// The blocks kept while a PageBlockReuse lives: a few, for the blocks of
-// one image made after another's; a block given back beyond them goes back
-// to the system.
+// The blocks kept while a PageBlockReuse lives, as many as the living
+// reuses keep at most; a block given back beyond them goes back to the
+// system. None are kept while no reuse lives.
 struct KeptBlock {
   std::uint8_t* data;
   size_t size;
 };
-constexpr size_t kMostKept = 16;
-KeptBlock kept[kMostKept];
+KeptBlock kept[PageBlockReuse::kMostKept];
 size_t keptCount = 0;
-unsigned reuses = 0;  // PageBlockReuse objects alive
+size_t mostKept = 0;
 
 }  // namespace
 
@@ -49,7 +49,7 @@ PageBlock::~PageBlock() { Release(); }
 
 void PageBlock::Release() noexcept {
   if (data_ == nullptr) return;
-  if (reuses > 0 && keptCount < kMostKept) {
+  if (keptCount < mostKept) {
     kept[keptCount++] = {data_, size_};
   } else {
     Unmap(data_, size_);
@@ -58,11 +58,13 @@ void PageBlock::Release() noexcept {
   size_ = 0;
 }
 
-PageBlockReuse::PageBlockReuse() { ++reuses; }
+PageBlockReuse::PageBlockReuse(size_t most) : outerKept_(mostKept) {
+  mostKept = std::max(mostKept, std::min(most, kMostKept));
+}
 
 PageBlockReuse::~PageBlockReuse() {
-  if (--reuses > 0) return;
-  while (keptCount > 0) {
+  mostKept = outerKept_;
+  while (keptCount > mostKept) {
     --keptCount;
     PageBlock::Unmap(kept[keptCount].data, kept[keptCount].size);
   }

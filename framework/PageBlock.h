@@ -43,11 +43,19 @@ class PageBlock {
 // kept one nothing. For blocks made one after another, such as the images
 // of an image's lanes written one at a time. When the last one ends the
 // kept blocks go back to the system. Blocks are made and given back on one
-// thread.
+// thread, and reuses end in the reverse order of their making.
 class PageBlockReuse {
  public:
-  PageBlockReuse();
+  static constexpr size_t kMostKept = 256;
+  // Keeps up to mostKept blocks (at most kMostKept) while it lives: a few
+  // for the lanes of one image, more where many images live at once and
+  // are given back together, as a fuzzer's inputs do, each block holding
+  // only the pages its image touched.
+  explicit PageBlockReuse(size_t mostKept = 16);
   ~PageBlockReuse();
   PageBlockReuse(const PageBlockReuse&) = delete;
   PageBlockReuse& operator=(const PageBlockReuse&) = delete;
+
+ private:
+  size_t outerKept_;  // what the reuses living before this one kept
 };

@@ -38,11 +38,13 @@
 
 namespace {
 
-// The blocks of the images given back are kept for the next input's: a
-// fresh one costs a mapping, a fault and a clearing for each page touched,
-// and an unmapping, more than a run on a small file. A kept block
-// holds what its last image left, not zeros, which the converter never reads.
-const PageBlockReuse keptBlocks;
+// The blocks of the images given back are kept for the next input's, as
+// many as can be (an input of many merged files or lanes gives back a block
+// for each): a fresh one costs a mapping, a fault and a clearing for each
+// page touched, and an unmapping, more than a run on a small file. A kept
+// block holds what its last image left, not zeros, which the converter never
+// reads.
+const PageBlockReuse keptBlocks(PageBlockReuse::kMostKept);
 
 constexpr size_t kMaxArguments = 16;
 // A fill range wider than this is passed over: its fill bytes are made one

@@ -79,32 +79,46 @@ export ASAN_OPTIONS="quarantine_size_mb=16:max_malloc_fill_size=0:malloc_context
 # and unmapped by the system for every file.
 export GLIBC_TUNABLES="glibc.malloc.mmap_threshold=67108864:glibc.malloc.trim_threshold=268435456${GLIBC_TUNABLES:+:$GLIBC_TUNABLES}"
 
-# Every run at once, each in a folder of its own under the tmpfs.
+# fuzz_image's inputs cost the most (an image read, settled, written and
+# compared with its model's, a few times over): on a machine with
+# processors to spare beyond one run of each target and build, it takes two
+# runs of each build, on the same corpus.
+runs_of() {
+  if [ "$1" = fuzz_image ] && [ "$(nproc)" -ge 12 ]; then echo 2; else echo 1; fi
+}
+
+# Every run at once, each in a folder of its own under the tmpfs. The first
+# run of a target and build logs to build/<build>/<target>.log, a second
+# to <target>-2.log.
 names=()
 for target in "${targets[@]}"; do
   for variant in "${variants[@]}"; do
-    name=$target${variant#fuzz}
-    corpus=$shared/corpus/$target
-    log=$root/build/$variant/$target.log
-    mkdir -p "$corpus" "$work/$name"
-    TMPDIR=$work/$name "$root/build/$variant/$target" "$corpus" "$(seeds_of "$target")" \
-      -max_len=4096 -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -reload=30 \
-      -dict="$(dictionary_of "$target")" -artifact_prefix="$shared/artifacts/$name-" \
-      >"$log" 2>&1 &
-    pids+=($!)
-    names+=("$name:$variant:$target")
+    for run in $(seq 1 "$(runs_of "$target")"); do
+      suffix=$([ "$run" = 1 ] || echo "-$run")
+      name=$target${variant#fuzz}$suffix
+      corpus=$shared/corpus/$target
+      log=$root/build/$variant/$target$suffix.log
+      mkdir -p "$corpus" "$work/$name"
+      TMPDIR=$work/$name "$root/build/$variant/$target" "$corpus" "$(seeds_of "$target")" \
+        -max_len=4096 -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -reload=30 \
+        -dict="$(dictionary_of "$target")" -artifact_prefix="$shared/artifacts/$name-" \
+        >"$log" 2>&1 &
+      pids+=($!)
+      names+=("$name:$target:$log")
+    done
   done
 done
 
 failed=0
+declare -A total  # executions of each target, all its runs
 for i in "${!pids[@]}"; do
-  IFS=: read -r name variant target <<<"${names[i]}"
+  IFS=: read -r name target log <<<"${names[i]}"
   corpus=$shared/corpus/$target
-  log=$root/build/$variant/$target.log
   status=0
   wait "${pids[i]}" || status=$?
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 || true)
+  total[$target]=$(( ${total[$target]:-0} + ${executions:-0} ))
   if [ "$status" -ne 0 ]; then
     failed=1
     echo "fuzz: $name FAILED (exit $status) after ${executions:-?} executions; log $log" >&2
@@ -118,5 +132,8 @@ for i in "${!pids[@]}"; do
     echo "fuzz: $name ok: ${executions:-?} executions in ${seconds}s" \
       "($(( ${executions:-0} / seconds )) a second), ${coverage:-cov: ?}, corpus $(ls "$corpus" | wc -l) files"
   fi
+done
+for target in "${targets[@]}"; do
+  echo "fuzz: $target: ${total[$target]} executions in all its runs ($(( total[$target] / seconds )) a second)"
 done
 exit "$failed"

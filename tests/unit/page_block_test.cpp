@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "framework/PageBlock.h"
 
@@ -68,6 +69,38 @@ TEST(PageBlock, ABlockGivenBackIsReusedWhileAReuseLives) {
   }
   const PageBlock fresh(kSize);
   EXPECT_TRUE(AllZero(fresh));
+}
+
+// Blocks given back together, as many as the living reuses keep at most:
+// a reuse inside one that keeps more keeps as many, and once it ends the
+// outer one's count holds again.
+TEST(PageBlock, AReuseKeepsAsManyBlocksAsItAsks) {
+  constexpr size_t kMany = 40;
+  const auto marked = [](size_t count) {
+    std::vector<PageBlock> blocks;
+    for (size_t i = 0; i < count; ++i) {
+      blocks.emplace_back(size_t{64} << 10);
+      Mark(blocks.back(), 0x3C);
+    }
+    return blocks;
+  };
+  const auto reused = [](size_t count) {
+    std::vector<PageBlock> blocks;
+    for (size_t i = 0; i < count; ++i) blocks.emplace_back(size_t{64} << 10);
+    return static_cast<size_t>(std::count_if(blocks.begin(), blocks.end(),
+                                             [](const PageBlock& block) { return block.Data()[0] == 0x3C; }));
+  };
+  const PageBlockReuse few;  // 16
+  {
+    const PageBlockReuse many(kMany);
+    {
+      const PageBlockReuse inner;  // asks fewer: the outer count holds
+      marked(kMany);
+    }
+    EXPECT_EQ(reused(kMany), kMany);
+    marked(kMany);
+  }
+  EXPECT_EQ(reused(kMany), 16u);
 }
 
 }  // namespace
