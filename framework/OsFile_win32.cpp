@@ -97,13 +97,12 @@ HANDLE OpenExclusive(const CString& path, DWORD access, DWORD disposition) {
 wchar_t replacementName[MAX_PATH + 1];
 volatile LONG replacementActive = 0;
 
-BOOL WINAPI RemoveReplacementOnConsoleEnd(DWORD event) {
+BOOL WINAPI RemoveReplacementOnConsoleEnd(DWORD) {
   if (InterlockedCompareExchange(&replacementActive, 0, 0) != 0) DeleteFileW(replacementName);
-  // Ended as Windows ends a program on Ctrl+C, with STATUS_CONTROL_C_EXIT
-  // (Wine's own default would end it with 0, as if it had succeeded). On a
-  // closed console, a logoff or a shutdown the system ends the process.
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(STATUS_CONTROL_C_EXIT);
-  return FALSE;
+  // Ended as Windows' default handler ends a program on Ctrl+C, Ctrl+Break,
+  // a closed console, a logoff or a shutdown, with STATUS_CONTROL_C_EXIT
+  // (Wine's own default would end it with 0, as if it had succeeded).
+  ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 void HandleConsoleEnd() {
