@@ -62,6 +62,13 @@ seeds_of() {
     *) echo "$root/fuzz/corpus" ;;
   esac
 }
+# Inputs of up to 4096 bytes; the steps' up to 1024. Steps of up to 4 KiB
+# come from the 17 bytes that choose them, whatever the input's length; their
+# inputs, grown to 4 KiB of many small sections, ran a sixth as fast as
+# before with not one edge more.
+max_len_of() {
+  if [ "$1" = fuzz_image_steps ]; then echo 1024; else echo 4096; fi
+}
 dictionary_of() {
   if [ "$1" = fuzz_argv ]; then echo "$root/fuzz/argv.dict"; else echo "$root/fuzz/hex.dict"; fi
 }
@@ -100,7 +107,7 @@ for target in "${targets[@]}"; do
       log=$root/build/$variant/$target$suffix.log
       mkdir -p "$corpus" "$work/$name"
       TMPDIR=$work/$name "$root/build/$variant/$target" "$corpus" "$(seeds_of "$target")" \
-        -max_len=4096 -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -reload=30 \
+        -max_len="$(max_len_of "$target")" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -reload=30 \
         -dict="$(dictionary_of "$target")" -artifact_prefix="$shared/artifacts/$name-" \
         >"$log" 2>&1 &
       pids+=($!)
