@@ -31,20 +31,12 @@
 #include "cli/Console.h"
 #include "cli/Options.h"
 #include "framework/OsFile.h"
-#include "framework/PageBlock.h"
 #include "framework/StdioFile.h"
 #include "fuzz/Escaped.h"
+#include "fuzz/KeptBlocks.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
-
-// The blocks of the images given back are kept for the next input's, as
-// many as can be (an input of many merged files or lanes gives back a block
-// for each): a fresh one costs a mapping, a fault and a clearing for each
-// page touched, and an unmapping, more than a run on a small file. A kept
-// block holds what its last image left, not zeros, which the converter never
-// reads.
-const PageBlockReuse keptBlocks(PageBlockReuse::kMostKept);
 
 constexpr size_t kMaxArguments = 16;
 // A fill range wider than this is passed over: its fill bytes are made one

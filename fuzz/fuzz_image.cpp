@@ -27,20 +27,12 @@
 #include "convert/OutputPath.h"
 #include "convert/image/ConvertImage.h"
 #include "framework/FileException.h"
-#include "framework/PageBlock.h"
 #include "fuzz/Escaped.h"
 #include "fuzz/ImageModel.h"
+#include "fuzz/KeptBlocks.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
-
-// The blocks of the images given back are kept for the next input's, as
-// many as can be (an input of many merged files or lanes gives back a block
-// for each): a fresh one costs a mapping, a fault and a clearing for each
-// page touched, and an unmapping, more than converting a small input. A kept
-// block holds what its last image left, not zeros, which the converter never
-// reads.
-const PageBlockReuse keptBlocks(PageBlockReuse::kMostKept);
 
 // Images of more words than this are passed over: the model renders every
 // word one at a time.

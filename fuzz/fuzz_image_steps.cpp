@@ -14,18 +14,10 @@
 #include <string>
 
 #include "convert/image/Transforms.h"
-#include "framework/PageBlock.h"
+#include "fuzz/KeptBlocks.h"
 #include "fuzz/StepsModel.h"
 
 namespace {
-
-// The blocks of the images given back are kept for the next input's, as
-// many as can be (an input of many merged files or lanes gives back a block
-// for each): a fresh one costs a mapping, a fault and a clearing for each
-// page touched, and an unmapping, more than the steps over a small image. A kept
-// block holds what its last image left, not zeros, which the converter never
-// reads.
-const PageBlockReuse keptBlocks(PageBlockReuse::kMostKept);
 
 constexpr std::uint64_t kOffsets[] = {0, 1, 2, 3, 0x10, 0xFFFF, 0x10001, 0x8000000};
 constexpr std::uint8_t kFills[] = {0x00, 0xFF, 0x5A};
